@@ -233,8 +233,11 @@ void KpProductPluginMode::addFiles(QStringList names)
     QStringList paths;
     for (const QString& name : std::as_const(names)) {
         KpImagePtr image = KpImage::findImage(name);
-        if (image)
-            paths << image->getFullpath();
+        if (!image)
+            continue;
+        // The editor reads the store copy itself: one lost is made again from its original.
+        image->restoreStoreCopy();
+        paths << image->getFullpath();
     }
     plugin->addImages(paths);
 }

@@ -241,7 +241,7 @@ void KpCanvas::aboutToShow()
             image = loadCurrent();
             mapping = QTransform();
             if (!image) {
-                KpImageDisplay::imageDeletedRequester();
+                KpImageDisplay::imageDeletedRequester(current.get());
                 image = new QImage();
             }
             showPixmap(true);
@@ -315,7 +315,9 @@ void KpCanvas::showPixmap(bool resetZoom)
 {
     const int w = image ? image->width() : 0;
     const int h = image ? image->height() : 0;
-    setSceneRect(0, 0, w, h);
+    // An empty rectangle would leave the scene to measure its items, and the crop frame
+    // measures itself by the scene: an unreadable picture keeps a rectangle of one pixel.
+    setSceneRect(0, 0, qMax(w, 1), qMax(h, 1));
     pixmapItem->setImage(image);
     update();
     emit newContent(resetZoom);

@@ -12,6 +12,7 @@
 #include "KpXmlText.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -606,6 +607,7 @@ void KpImage::readMetadata(bool allFields)
     if (!format.isEmpty())
         imageFormatText = format;
     originalBytes = text("originalBytes").toLongLong();
+    originalFingerprint = text("originalSha256").toLatin1();
     const QString original = text("originalFileSystemFullpath");
     if (!original.isEmpty()) {
         setOriginalFileSystemFullpath(original);
@@ -644,6 +646,8 @@ bool KpImage::writeMetadata()
         add("originalFileSystemFullpath", originalFileSystemFullpath);
     if (originalBytes > 0)
         add("originalBytes", QString::number(originalBytes));
+    if (!originalFingerprint.isEmpty())
+        add("originalSha256", QString::fromLatin1(originalFingerprint));
 
     if (!KpPLUGIN::writeWholeFile(metadataPath(internalName),
                                   KpPLUGIN::KpXmlText::documentText(doc, 1).toUtf8())) {
@@ -799,6 +803,10 @@ QImage* KpImage::loadImageTurned(QByteArray* exif, QByteArray* icc, unsigned int
                                  bool* turned)
 {
     optimized = false;
+    // A store copy lost while the program runs is made again from its original first, as
+    // at the start and before an order.
+    if (storeCopyMissing())
+        restoreStoreCopy();
     KpImageLoader* loader = readerOf(imageFormatText, fullpath);
     if (!loader) {
         qWarning().noquote() << QStringLiteral("Kein Loader für %1 verfügbar").arg(imageFormatText);
@@ -833,6 +841,9 @@ unsigned int KpImage::exifOrientation()
     if (known >= 0)
         return unsigned(known);
     unsigned int orientation = 0;
+    // Read from the copy itself: one lost is made again first, or its turn would be lost too.
+    if (storeCopyMissing())
+        restoreStoreCopy();
     if (!fullpath.isEmpty() && KpPLUGIN::KpExif::isEnabled()) {
         std::unique_ptr<KpPLUGIN::KpExif> exif(KpPLUGIN::KpExif::tryNew());
         if (exif && exif->setContent(fullpath))
@@ -954,12 +965,24 @@ bool KpImage::save()
     if (copied) {
         fullpath = target;
         // The copy is the original's bytes: a lost copy can be made again from the original
-        // as long as that is still the file it was made of.
+        // as long as that is still the file it was made of (its size and its fingerprint).
         originalBytes = bytes;
+        originalFingerprint = fileFingerprint(target);
         writeMetadata();
     }
     savedImage = copied;
     return copied;
+}
+
+QByteArray KpImage::fileFingerprint(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QByteArray();
+    return hash.result().toHex();
 }
 
 bool KpImage::storeCopyMissing() const
@@ -969,18 +992,27 @@ bool KpImage::storeCopyMissing() const
 
 bool KpImage::restoreStoreCopy()
 {
+    // The views, the order and the upload may ask for the same picture at once.
+    static QMutex restoring;
+    QMutexLocker lock(&restoring);
     if (!storeCopyMissing())
         return true;
     // Only a copy of its original's bytes is made again (an edited picture's copy holds what
-    // no original has), and only from the file it was made of.
+    // no original has), and only from the very file it was made of: the same size and the
+    // same fingerprint. A file replaced by another picture of the same size, or turned in
+    // place by a viewer, is not that file; nor is any original of a copy stored without a
+    // fingerprint, whose sameness cannot be known.
     const QFileInfo original(originalFileSystemFullpath);
-    if (originalBytes <= 0 || originalFileSystemFullpath.isEmpty() || !original.isFile()
-        || original.size() != originalBytes
+    if (originalBytes <= 0 || originalFingerprint.isEmpty() || originalFileSystemFullpath.isEmpty()
+        || !original.isFile() || original.size() != originalBytes
         || original.absoluteFilePath() == QFileInfo(fullpath).absoluteFilePath())
+        return false;
+    if (fileFingerprint(original.absoluteFilePath()) != originalFingerprint)
         return false;
     QDir().mkpath(QFileInfo(fullpath).absolutePath());
     if (!KpPlatformIndependent::copyFile(original.absoluteFilePath(), fullpath, true)
-        || QFileInfo(fullpath).size() != originalBytes) {
+        || QFileInfo(fullpath).size() != originalBytes
+        || fileFingerprint(fullpath) != originalFingerprint) {
         QFile::remove(fullpath);
         return false;
     }

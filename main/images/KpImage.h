@@ -1,6 +1,7 @@
 #ifndef KPIMAGE_H
 #define KPIMAGE_H
 
+#include <QtCore/QByteArray>
 #include <QtCore/QMap>
 #include <QtCore/QMetaType>
 #include <QtCore/QSize>
@@ -105,9 +106,11 @@ public:
     // The program's own copy of a stored picture is gone (a cleaned or damaged picture store).
     bool storeCopyMissing() const;
     // Makes a missing store copy again from the picture's original file, where that file is
-    // still the one the copy was made of (the same number of bytes); true when the copy is
-    // there afterwards.
+    // still the one the copy was made of (the same number of bytes and the same SHA-256
+    // fingerprint); true when the copy is there afterwards.
     bool restoreStoreCopy();
+    // The SHA-256 of a file's bytes in hexadecimal; empty when it cannot be read.
+    static QByteArray fileFingerprint(const QString& path);
     // The last save() failed because the disc of the picture store had no room for the copy
     // (not because the picture could not be read).
     bool saveLackedRoom() const { return saveFoundNoRoom; }
@@ -192,6 +195,7 @@ private:
     int heightOpt = 0;
     int crc16 = 0;
     qint64 originalBytes = 0; // the original file's size when the store copy was made of it
+    QByteArray originalFingerprint; // and its bytes' SHA-256 (hexadecimal)
     bool brokenImage = false;
     QSize oversize;
     bool savedImage = false;

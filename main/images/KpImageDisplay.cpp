@@ -2,13 +2,16 @@
 
 #include "KpAlbumAbstract.h"
 #include "KpAveragedPixmap.h"
+#include "KpImage.h"
 #include "KpImageIconView.h"
 #include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpModeFactory.h"
 #include "KpOrder.h"
 #include "KpTR.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
@@ -39,6 +42,44 @@ void KpImageDisplay::imageDeletedRequester()
         QMessageBox::Warning, KpTR::TRANSLATE(tr("Access Denied."), tr("@Zugriff nicht möglich.")),
         KpTR::TRANSLATE(tr("Can´t open the image."), tr("@Das Bild kann nicht geöffnet werden.")),
         QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void KpImageDisplay::imageDeletedRequester(const KpImage* picture)
+{
+    if (!picture || !picture->storeCopyMissing()) {
+        imageDeletedRequester();
+        return;
+    }
+    const QString title = KpPLUGIN::KpMessageText::escaped(picture->getImageTitle());
+    const QString original = picture->getOriginalFileSystemFullpath();
+    QString text;
+    if (original.isEmpty()) {
+        text = KpTR::TRANSLATE(
+                   tr("<qt>The program's copy of the picture <b>%1</b> is missing and cannot be made "
+                      "again, because its original file is unknown.<br>Add the picture again from "
+                      "its folder.</qt>"),
+                   tr("@<qt>Die Kopie des Bildes <b>%1</b> im Programm fehlt und kann nicht neu "
+                      "erstellt werden, weil seine Originaldatei unbekannt ist.<br>Fügen Sie das Bild "
+                      "aus seinem Ordner neu hinzu.</qt>"))
+                   .arg(title);
+    } else {
+        text = KpTR::TRANSLATE(
+                   tr("<qt>The program's copy of the picture <b>%1</b> is missing and cannot be made "
+                      "again, because its original file<br><b>%2</b><br>is missing or was changed."
+                      "<br>Put the original file back in its place, or add the picture again from its "
+                      "folder.</qt>"),
+                   tr("@<qt>Die Kopie des Bildes <b>%1</b> im Programm fehlt und kann nicht neu "
+                      "erstellt werden, weil seine Originaldatei<br><b>%2</b><br>fehlt oder geändert "
+                      "wurde.<br>Legen Sie die Originaldatei wieder an ihren Platz, oder fügen Sie das "
+                      "Bild aus seinem Ordner neu hinzu.</qt>"))
+                   .arg(title, KpPLUGIN::KpMessageText::escaped(QDir::toNativeSeparators(original)));
+    }
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning,
+        KpTR::TRANSLATE(tr("The picture \"%1\" cannot be opened."),
+                        tr("@Das Bild \"%1\" kann nicht geöffnet werden."))
+            .arg(picture->getImageTitle()),
+        text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void KpImageDisplay::setButtons(QPushButton* first, QPushButton* previous, QPushButton* next,
@@ -79,7 +120,8 @@ void KpImageDisplay::selectionChanged(int i)
     shown = observedAlbum->image(i);
     if (!shown) {
         QApplication::restoreOverrideCursor();
-        imageDeletedRequester();
+        const KpImagePtr picture = observedAlbum->imageAt(i);
+        imageDeletedRequester(picture.get());
         QApplication::setOverrideCursor(Qt::WaitCursor);
         shown = new QImage();
     }

@@ -11,6 +11,7 @@
 class QImage;
 class QPushButton;
 class KpAlbumAbstract;
+class KpImage;
 
 class KpImageDisplay : public QLabel
 {
@@ -32,6 +33,9 @@ public:
 
     // The warning that a picture cannot be opened.
     static void imageDeletedRequester();
+    // The same for a store picture: where the program's own copy of it is gone and cannot be
+    // made again from its original, the box names the picture, the cause and what to do.
+    static void imageDeletedRequester(const KpImage* picture);
     // What a label of that size shows of the picture on a screen of that many device pixels
     // a unit: the picture fitted into the label, keeping its proportions.
     static QPixmap shownPixmap(const QImage& picture, const QSize& label, double ratio);

@@ -1,6 +1,8 @@
 // Saved carts: the text format, old and damaged files, the current-cart file during a load,
 // names that must stay inside the order folder, and an interrupted save.
 #include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QImage>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -1245,13 +1247,18 @@ private slots:
     // a changed original is not taken for the picture. The start after loads what is left alone.
     void storeCopiesMissingAtTheNextStart_data()
     {
-        QTest::addColumn<QStringList>("originals"); // of the three lines: kept, gone, changed
+        // Of the three lines: kept, gone, changed, or of the same size as before: "same size" (another
+        // picture), "turned" (one byte changed in place, as a viewer turns a photo by its EXIF tag).
+        QTest::addColumn<QStringList>("originals");
         QTest::addColumn<QString>("language");
         QTest::newRow("originals kept") << QStringList{"kept", "kept", "kept"} << "en";
         QTest::newRow("one original gone") << QStringList{"kept", "gone", "kept"} << "en";
         QTest::newRow("two originals gone, one changed")
             << QStringList{"gone", "changed", "gone"} << "en";
         QTest::newRow("two originals gone, German") << QStringList{"gone", "kept", "gone"} << "de";
+        QTest::newRow("one replaced by another picture of the same size")
+            << QStringList{"kept", "same size", "kept"} << "en";
+        QTest::newRow("one turned in place") << QStringList{"turned", "kept", "kept"} << "en";
     }
 
     void storeCopiesMissingAtTheNextStart()
@@ -1284,6 +1291,29 @@ private slots:
                 QVERIFY(QFile::remove(sources.at(i)));
             } else if (originals.at(i) == QLatin1String("changed")) {
                 QVERIFY(KpTestSupport::writeJpeg(sources.at(i), QSize(500, 400), QColor(200, 10, 10)));
+            } else if (originals.at(i) != QLatin1String("kept")) {
+                QByteArray other = KpTestSupport::readFile(sources.at(i));
+                QVERIFY(other.size() > 16);
+                const qint64 size = other.size();
+                if (originals.at(i) == QLatin1String("turned")) {
+                    other[int(size / 2)] = char(other.at(int(size / 2)) ^ 0x01);
+                } else {
+                    // Another picture, filled up after its end to the byte count of the first.
+                    QImage red(8, 8, QImage::Format_RGB32);
+                    red.fill(qRgb(200, 10, 10));
+                    QBuffer buffer(&other);
+                    other.clear();
+                    QVERIFY(buffer.open(QIODevice::WriteOnly));
+                    QVERIFY(red.save(&buffer, "JPEG", 50));
+                    buffer.close();
+                    QVERIFY(other.size() < size);
+                    other.append(QByteArray(int(size - other.size()), '\0'));
+                }
+                QFile file(sources.at(i));
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QCOMPARE(file.write(other), size);
+                file.close();
+                QCOMPARE(QFileInfo(sources.at(i)).size(), size);
             }
             if (originals.at(i) != QLatin1String("kept")) {
                 leftOut << QStringLiteral("%1 × 9x13 (%2)").arg(i + 1).arg(titles.at(i));

@@ -234,6 +234,8 @@ private slots:
     void fineBoardIsShownAsItsAverage();
 
     void displayNavigatesTheAlbum();
+    void lostStoreCopyOnEveryRoad_data();
+    void lostStoreCopyOnEveryRoad();
     void displayAddsToCartAndShowsFullScreen();
     void displayShowsFineBoardAsItsAverage_data();
     void displayShowsFineBoardAsItsAverage();
@@ -1230,6 +1232,111 @@ void TestPictureDialogs::unnamedPagesStopTheProgram()
 }
 
 // ---- picture display -----------------------------------------------------------------------------
+
+namespace {
+
+// An album of store pictures read as the program reads them.
+class StoreAlbum : public KpAlbumFiles
+{
+public:
+    explicit StoreAlbum(const KpImagePtr& picture) { images << picture; }
+    int rowCount(const QModelIndex& = QModelIndex()) const override { return int(images.size()); }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == InternalNameRole && index.row() >= 0 && index.row() < images.size())
+            return images.at(index.row())->getInternalName();
+        return QVariant();
+    }
+};
+
+} // namespace
+
+void TestPictureDialogs::lostStoreCopyOnEveryRoad_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("originalKept");
+    for (const char* road : {"editor", "crop dialog", "picture view"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, original kept").arg(QLatin1String(road))))
+            << QString::fromLatin1(road) << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, original gone").arg(QLatin1String(road))))
+            << QString::fromLatin1(road) << false;
+    }
+}
+
+// The program's copy of a line's picture goes while the program runs: every road that opens
+// it makes it again from the original first; where the original is gone, one box names the
+// picture and the cause, and the dialog opens on an empty picture without falling over.
+void TestPictureDialogs::lostStoreCopyOnEveryRoad()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, originalKept);
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, QStringLiteral("102"), 1, 300, 200));
+    const KpImagePtr picture = cart->image(0);
+    QVERIFY(picture);
+    const QString store = picture->getFullpath();
+    const QString original = picture->getOriginalFileSystemFullpath();
+    QVERIFY(store != original);
+    const QByteArray bytes = KpTestSupport::readFile(store);
+    QVERIFY(!bytes.isEmpty());
+    QVERIFY(QFile::remove(store));
+    if (!originalKept)
+        QVERIFY(QFile::remove(original));
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        boxTexts().clear();
+        QSize seen(-1, -1);
+        QSizeF scene;
+        if (road == QLatin1String("editor")) {
+            onNextModal([&](QWidget* dialog) {
+                auto* editor = qobject_cast<KpImageEditorDialog*>(dialog);
+                if (!editor) {
+                    dialog->close();
+                    return;
+                }
+                if (const QImage* shown = editor->canvas()->workImage())
+                    seen = shown->size();
+                scene = editor->canvas()->sceneRect().size();
+                editor->reject();
+            });
+            cart->editItem(0);
+        } else if (road == QLatin1String("crop dialog")) {
+            KpImageCropDialog* dialog = cropDialog();
+            onNextModal([&](QWidget*) {
+                if (const QImage* shown = dialog->canvas()->workImage())
+                    seen = shown->size();
+                scene = dialog->canvas()->sceneRect().size();
+                click(dialog, "rejectbtn");
+            });
+            dialog->openRow(0, true);
+            dialog->exec();
+        } else {
+            StoreAlbum album(picture);
+            KpImageDisplay display(nullptr, &album);
+            display.resize(200, 100);
+            display.showFirst();
+            QVERIFY(display.picture());
+            seen = display.picture()->size();
+        }
+        const QString tag = QStringLiteral("attempt %1").arg(attempt);
+        if (originalKept) {
+            QVERIFY2(boxTexts().isEmpty(), qPrintable(tag + QLatin1Char(' ') + boxTexts().join(QLatin1Char('\n'))));
+            QCOMPARE(seen, QSize(300, 200));
+            QCOMPARE(KpTestSupport::readFile(store), bytes);
+        } else {
+            QCOMPARE(boxTexts(), QStringList{
+                QStringLiteral("The picture \"%1\" cannot be opened.|<qt>The program's copy of the picture "
+                               "<b>%1</b> is missing and cannot be made again, because its original file<br>"
+                               "<b>%2</b><br>is missing or was changed.<br>Put the original file back in its "
+                               "place, or add the picture again from its folder.</qt>")
+                    .arg(picture->getImageTitle(), QDir::toNativeSeparators(original))});
+            QVERIFY2(seen.isEmpty(), qPrintable(tag));
+            QVERIFY(!QFile::exists(store));
+            if (road != QLatin1String("picture view"))
+                QCOMPARE(scene, QSizeF(1, 1));
+        }
+    }
+}
 
 void TestPictureDialogs::displayNavigatesTheAlbum()
 {

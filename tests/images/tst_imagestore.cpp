@@ -6,6 +6,7 @@
 #include "KpImageSettings.h"
 #include "KpOutsideNames.h"
 
+#include <QCryptographicHash>
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -199,7 +200,9 @@ void TestImageStore::listingWritesNothingAndSavingWritesThreeFiles()
              (QStringList{"width=400", "height=300", "filename=IMG_0815", "imageFormat=JPG",
                           "originalFileSystemFullpath="
                               + QFileInfo(sources.filePath("IMG_0815.JPG")).canonicalFilePath(),
-                          "originalBytes=" + QString::number(jpeg.size())}));
+                          "originalBytes=" + QString::number(jpeg.size()),
+                          "originalSha256="
+                              + QString::fromLatin1(QCryptographicHash::hash(jpeg, QCryptographicHash::Sha256).toHex())}));
     QVERIFY(image->save());   // saved pictures answer at once
 }
 
@@ -969,9 +972,11 @@ void TestImageStore::transferCopiesReportWriteFailures()
     QVERIFY(!image->cropJPEGforTransfer(QSize(100, 100), &crop));
     QFile::remove(optimized);
 
-    // The store file vanished: nothing can be read, nothing is written.
+    // The store file vanished, its original too (else the copy is made again from it): nothing
+    // can be read, nothing is written.
     QVERIFY(QDir().mkpath(optimized));
     QFile::remove(image->getFullpath());
+    QVERIFY(QFile::remove(sources.filePath("x.png")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("wurde in der Zwischenzeit entfernt"));
     QCOMPARE(image->makeJPEGforTransfer(QSize(100, 100)), KpImage::TransferResult::Failed);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("wurde in der Zwischenzeit entfernt"));
