@@ -1479,6 +1479,25 @@ void TestProgramModes::cartChangesWhileABookIsEdited_data()
                 << layout << fresh << "saveAsServer"
                 << QStringList{nameBox + QStringLiteral("=Second"), notSaved + QStringLiteral("=OK")}
                 << QStringList{nameBox, notSaved} << false << cart;
+            // The editor's own "Shopping cart" button, clicked by the customer while the
+            // program serves the core API: the book is incomplete, and the editor's question
+            // waits for the answer. "Put in Basket" ends the editing with the book in the
+            // cart; Cancel keeps editing.
+            const QString checkBox = QStringLiteral("Photobook is incomplete.");
+            QTest::addRow("layout %s, %s, server mode: the editor's Shopping cart, Put in Basket",
+                          layout, book)
+                << layout << fresh << "cartButtonServer"
+                << QStringList{checkBox + QStringLiteral("=Put in Basket")}
+                << QStringList{checkBox} << true << cart;
+            QTest::addRow("layout %s, %s, server mode: the editor's Shopping cart, Cancel keeps editing",
+                          layout, book)
+                << layout << fresh << "cartButtonServer"
+                << QStringList{checkBox + QStringLiteral("=Cancel")} << QStringList{checkBox}
+                << false << cart;
+            QTest::addRow("layout %s, %s: the editor's Shopping cart, Put in Basket", layout, book)
+                << layout << fresh << "cartButton"
+                << QStringList{checkBox + QStringLiteral("=Put in Basket")}
+                << QStringList{checkBox} << true << cart;
             for (const Way& way : ways) {
                 QTest::addRow("layout %s, %s: %s, editing kept", layout, book, way.what)
                     << layout << fresh << way.name << QStringList{keep} << QStringList{dismiss}
@@ -1676,8 +1695,11 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
     QVERIFY(total);
     QCoreApplication::processEvents();
     const QString totalBefore = total->text();
+    // The editor's own "Shopping cart" button.
+    auto* editorCartButton = editor->page()->findChild<QAbstractButton*>(QStringLiteral("back2basket"));
     {
-        const bool serverMode = way == QLatin1String("buttonServer") || way == QLatin1String("saveAsServer");
+        const bool serverMode = way == QLatin1String("buttonServer") || way == QLatin1String("saveAsServer")
+                                || way == QLatin1String("cartButtonServer");
         // In server mode the customer takes the time a person needs to read the question.
         Customer customer(answers, serverMode ? 300 : 0);
         if (way == QLatin1String("button"))
@@ -1688,7 +1710,10 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
             KpConfig::instance()->setInDeamonMode(true);
             if (way == QLatin1String("saveAsServer"))
                 mw->action(QStringLiteral("order.saveAs"))->trigger();
-            else
+            else if (way == QLatin1String("cartButtonServer")) {
+                QVERIFY(editorCartButton);
+                editorCartButton->click();
+            } else
                 removeAllButton->click();
             KpConfig::instance()->setInDeamonMode(false);
             KpPLUGIN::KpMessageBox::setDaemonModeQuery({});
@@ -1726,7 +1751,10 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
                           QStringLiteral("5002"), KpOrderItem::ProductIDRole);
         else if (way == QLatin1String("openOrder"))
             mw->action(QStringLiteral("order.open"))->trigger();
-        else
+        else if (way == QLatin1String("cartButton")) {
+            QVERIFY(editorCartButton);
+            editorCartButton->click();
+        } else
             QFAIL(qPrintable(way));
         QCoreApplication::sendPostedEvents();
         QCOMPARE(customer.seen, boxes);
