@@ -275,6 +275,8 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
             QString name;
             bool made = true;
             bool shared = false;
+            // A store copy lost since the order was checked is made again where it can be.
+            picture->restoreStoreCopy();
             if (!item->needsCrop()) {
                 const QSize size = optimise ? myOrder->calcOptimalDimension(picture)
                                             : QSize(picture->width(), picture->height());

@@ -537,15 +537,21 @@ private slots:
         QFETCH(bool, folderInItsPlace);
         QFETCH(bool, smallDesktop);
         KpOrderItem* line = myOrder->cart->orderItems().at(row);
-        // The picture's store copy is removed; the picture itself stays where the customer keeps it.
+        // The picture's store copy is removed, and its original is gone too: a copy whose
+        // original is still there is made again from it, and the CD is written.
         QTemporaryDir kept;
         const QString store = line->image()->getFullpath();
+        const QString original = line->image()->getOriginalFileSystemFullpath();
         QVERIFY(QFile::rename(store, kept.filePath(QStringLiteral("store"))));
+        const bool originalMoved =
+            !original.isEmpty() && QFile::rename(original, kept.filePath(QStringLiteral("original")));
         if (folderInItsPlace)
             QVERIFY(QDir().mkdir(store));
         auto back = qScopeGuard([&] {
             QDir().rmdir(store);
             QFile::rename(kept.filePath(QStringLiteral("store")), store);
+            if (originalMoved)
+                QFile::rename(kept.filePath(QStringLiteral("original")), original);
         });
         // A desktop with less room than the program asks for its work (a small disc) does not
         // make a copy that cannot be read a matter of disc space.
@@ -580,6 +586,33 @@ private slots:
             QVERIFY(QDir(KpCDOrderCollector::cdImageDirectory()).entryList({ QStringLiteral("CD_*") }, QDir::Dirs).isEmpty());
         }
         QVERIFY(myOrder->burner->calls.isEmpty());
+    }
+
+    // The program's copy of a picture is gone while its original is still where it was: the copy
+    // is made again from the original and the disc gets the picture, with no box.
+    void lostCopyIsMadeAgainForTheDisc_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("uncut picture, first line") << 0;
+        QTest::newRow("cut picture after a copied line") << 1;
+    }
+    void lostCopyIsMadeAgainForTheDisc()
+    {
+        QFETCH(int, row);
+        KpOrderItem* line = myOrder->cart->orderItems().at(row);
+        const QString store = line->image()->getFullpath();
+        const QByteArray bytes = KpTestSupport::readFile(store);
+        QVERIFY(!bytes.isEmpty());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QVERIFY(QFile::remove(store));
+            KpTestSupport::boxTexts().clear();
+            KpCDOrderCollector collector(myOrder->cart);
+            const QStringList files = collector.prepareCDBurn(nullptr);
+            QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+            QVERIFY(!files.isEmpty());
+            QCOMPARE(KpTestSupport::readFile(store), bytes);
+            collector.cleanupAfterBurn(files, false);
+        }
     }
 
     // The disc image does not fit on the desktop's disc: the box says so, with what is needed,
