@@ -217,6 +217,7 @@ QImage* KpCanvas::loadCurrent()
 void KpCanvas::aboutToShow()
 {
     visible = true;
+    unreadable = false;
     if (!memoryMode && image) {
         if (edited)
             saveAlways();
@@ -243,6 +244,7 @@ void KpCanvas::aboutToShow()
             if (!image) {
                 KpImageDisplay::imageDeletedRequester(current.get());
                 image = new QImage();
+                unreadable = true;
             }
             showPixmap(true);
         }

@@ -76,6 +76,8 @@ public:
     static void setBrightnessRunner(BrightnessRunner runner);
 
     virtual void aboutToShow();
+    // The picture aboutToShow() was to show could not be read (the customer was told in a box).
+    bool pictureUnreadable() const { return unreadable; }
     virtual void aboutToHide();
     // Lets go of the full picture and every copy of it (undo, redo, the original, the shown
     // pixmap) once the dialog that showed it has closed: a closed dialog holds no picture.
@@ -185,6 +187,7 @@ private:
     void mapPicture(const std::optional<QTransform>& step);
 
     bool visible = false;
+    bool unreadable = false;
     KpImagePtr shownPicture;
     KpImagePtr current;
     QImage* undoImage = nullptr;

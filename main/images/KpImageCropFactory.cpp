@@ -254,6 +254,13 @@ int KpImageCropDialog::exec()
 {
     KpCanvas* c = canvas();
     c->aboutToShow();
+    if (c->pictureUnreadable()) {
+        // The picture cannot be read and has been named in a box: there is nothing to cut.
+        c->aboutToHide();
+        openedRow = -1;
+        c->releasePicture();
+        return QDialog::Rejected;
+    }
     if (ratioComboBox)
         ratioComboBox->hideOrShowMyself();
     if (!sizedToScreen) {

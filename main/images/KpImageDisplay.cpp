@@ -112,6 +112,10 @@ void KpImageDisplay::selectionChanged(int i)
     const int rows = observedAlbum->rowCount();
     if (i < 0 || i >= rows)
         return;
+    // The slide show's timer goes on while the box about a picture that cannot be read is
+    // open: its steps wait for the customer's answer, one box at a time.
+    if (tellingUnreadable)
+        return;
     current = i;
     name = observedAlbum->index(i, 0).data(KpAlbumAbstract::InternalNameRole).toString();
     delete shown;
@@ -121,7 +125,9 @@ void KpImageDisplay::selectionChanged(int i)
     if (!shown) {
         QApplication::restoreOverrideCursor();
         const KpImagePtr picture = observedAlbum->imageAt(i);
+        tellingUnreadable = true;
         imageDeletedRequester(picture.get());
+        tellingUnreadable = false;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         shown = new QImage();
     }

@@ -69,6 +69,7 @@ private:
     QPushButton* addButton = nullptr;
     KpAlbumAbstract* observedAlbum = nullptr;
     int current = -1;
+    bool tellingUnreadable = false; // the box naming a picture that cannot be read is open
     QString name;
     QImage* shown = nullptr;
 };

@@ -231,7 +231,8 @@ int KpImageEditorDialog::exec()
 {
     KpCanvas* c = canvas();
     c->aboutToShow();
-    const int result = QDialog::exec();
+    // A picture that cannot be read has been named in a box; there is nothing to edit.
+    const int result = c->pictureUnreadable() ? int(QDialog::Rejected) : QDialog::exec();
     c->aboutToHide();
     c->invalidateMyImage();
     c->releasePicture();

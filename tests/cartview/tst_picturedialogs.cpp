@@ -236,6 +236,7 @@ private slots:
     void displayNavigatesTheAlbum();
     void lostStoreCopyOnEveryRoad_data();
     void lostStoreCopyOnEveryRoad();
+    void slideShowStepsWaitForTheBox();
     void displayAddsToCartAndShowsFullScreen();
     void displayShowsFineBoardAsItsAverage_data();
     void displayShowsFineBoardAsItsAverage();
@@ -1265,7 +1266,7 @@ void TestPictureDialogs::lostStoreCopyOnEveryRoad_data()
 
 // The program's copy of a line's picture goes while the program runs: every road that opens
 // it makes it again from the original first; where the original is gone, one box names the
-// picture and the cause, and the dialog opens on an empty picture without falling over.
+// picture and the cause, and nothing falls over or opens on an empty picture.
 void TestPictureDialogs::lostStoreCopyOnEveryRoad()
 {
     QFETCH(QString, road);
@@ -1287,7 +1288,26 @@ void TestPictureDialogs::lostStoreCopyOnEveryRoad()
         boxTexts().clear();
         QSize seen(-1, -1);
         QSizeF scene;
-        if (road == QLatin1String("editor")) {
+        if (!originalKept && road != QLatin1String("picture view")) {
+            // Nothing opens on a picture that cannot be read: the box names it, and no empty
+            // editor or cut is left to work on (its work could not be kept).
+            QObject guard;
+            bool opened = false;
+            QTimer::singleShot(3000, &guard, [&opened] {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    opened = true;
+                    modal->close();
+                }
+            });
+            if (road == QLatin1String("editor")) {
+                cart->editItem(0);
+            } else {
+                KpImageCropDialog* dialog = cropDialog();
+                dialog->openRow(0, true);
+                QCOMPARE(dialog->exec(), int(QDialog::Rejected));
+            }
+            QVERIFY2(!opened, qPrintable(road));
+        } else if (road == QLatin1String("editor")) {
             onNextModal([&](QWidget* dialog) {
                 auto* editor = qobject_cast<KpImageEditorDialog*>(dialog);
                 if (!editor) {
@@ -1332,10 +1352,33 @@ void TestPictureDialogs::lostStoreCopyOnEveryRoad()
                     .arg(picture->getImageTitle(), QDir::toNativeSeparators(original))});
             QVERIFY2(seen.isEmpty(), qPrintable(tag));
             QVERIFY(!QFile::exists(store));
-            if (road != QLatin1String("picture view"))
-                QCOMPARE(scene, QSizeF(1, 1));
         }
     }
+}
+
+// The slide show steps on by its timer while the box about a picture that cannot be read is
+// open: that step waits, so one box is shown at a time and the show stays on the picture it
+// names; the next step goes on from there.
+void TestPictureDialogs::slideShowStepsWaitForTheBox()
+{
+    Album album;
+    KpImageDisplay display(nullptr, &album);
+    display.resize(200, 100);
+    display.showFirst();
+    QCOMPARE(display.currentRow(), 0);
+    QStringList seen;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) {
+        seen << box->text();
+        display.showNext(); // the timer's step while the box is open
+        return static_cast<QAbstractButton*>(box->button(QMessageBox::Ok));
+    });
+    display.showNext();
+    answerBoxes(QMessageBox::Ok);
+    QCOMPARE(seen, QStringList{QStringLiteral("Access Denied.")});
+    QCOMPARE(display.currentRow(), 1);
+    QVERIFY(display.picture()->isNull());
+    display.showNext();
+    QCOMPARE(display.currentRow(), 2);
 }
 
 void TestPictureDialogs::displayNavigatesTheAlbum()
