@@ -209,12 +209,12 @@ void KpWizPageOrderSendNet::cancelUpload()
                                    tr("@Übertragung wird abgebrochen ... bitte etwas Geduld")));
 }
 
-bool KpWizPageOrderSendNet::addResumeNote(KpPLUGIN::KpMessageBox* box)
+namespace {
+
+// Puts a paragraph below the error the box shows: a rich error joins it as the markup it is, a
+// plain one (which may name a file or repeat the server's words) is shown as it stands.
+void appendNote(KpPLUGIN::KpMessageBox* box, const QString& note)
 {
-    if (!box || !KpConfig::hasInstance() || KpConfig::instance()->sessionID().isEmpty())
-        return false;
-    // The error as the box shows it: a rich one joins the note as the markup it is, a plain one
-    // (which may name a file or repeat the server's words) is shown as it stands.
     const KpPLUGIN::KpMessageText shown = box->informativeMessage();
     QString details = shown.text();
     if (shown.isRich()) {
@@ -222,16 +222,24 @@ bool KpWizPageOrderSendNet::addResumeNote(KpPLUGIN::KpMessageBox* box)
         details.remove(QStringLiteral("</qt>"));
     }
     box->setInformativeText(KpPLUGIN::KpMessageText::fill(
-        QStringLiteral("<qt>%1<p>")
-            + KpTR::TRANSLATE(tr("Your order is on the lab's server and can be continued: start the order again "
+        QStringLiteral("<qt>%1<p>") + note + QStringLiteral("</qt>"),
+        shown.isRich() ? KpPLUGIN::KpMessageText::rich(details) : KpPLUGIN::KpMessageText::plain(details)));
+}
+
+} // namespace
+
+bool KpWizPageOrderSendNet::addResumeNote(KpPLUGIN::KpMessageBox* box)
+{
+    if (!box || !KpConfig::hasInstance() || KpConfig::instance()->sessionID().isEmpty())
+        return false;
+    appendNote(box,
+            KpTR::TRANSLATE(tr("Your order is on the lab's server and can be continued: start the order again "
                              "when the connection works and choose \"Continue transfer\". The pictures "
                              "already sent are not sent again."),
                           tr("@Ihr Auftrag liegt auf dem Server des Labors und kann fortgesetzt werden: "
                              "Starten Sie die Bestellung erneut, sobald die Verbindung wieder besteht, und "
                              "wählen Sie \"Übertragung fortsetzen\". Bereits gesendete Bilder werden nicht "
-                             "noch einmal gesendet."))
-            + QStringLiteral("</qt>"),
-        shown.isRich() ? KpPLUGIN::KpMessageText::rich(details) : KpPLUGIN::KpMessageText::plain(details)));
+                             "noch einmal gesendet.")));
     return true;
 }
 
@@ -248,23 +256,14 @@ bool KpWizPageOrderSendNet::addResumeNote(KpPLUGIN::KpMessageBox* box, int error
                       "session is removed.";
         KpConfig::instance()->clearSessionID(true);
     }
-    const KpPLUGIN::KpMessageText shown = box->informativeMessage();
-    QString details = shown.text();
-    if (shown.isRich()) {
-        details.remove(QStringLiteral("<qt>"));
-        details.remove(QStringLiteral("</qt>"));
-    }
-    box->setInformativeText(KpPLUGIN::KpMessageText::fill(
-        QStringLiteral("<qt>%1<p>")
-            + KpTR::TRANSLATE(tr("The lab's server no longer knows the session of this order, so the order can no "
+    appendNote(box,
+               KpTR::TRANSLATE(tr("The lab's server no longer knows the session of this order, so the order can no "
                                  "longer be continued. Your shopping cart is kept: you can order it again. If a "
                                  "payment was reserved for the interrupted order, please contact the lab about it."),
                               tr("@Der Server des Labors kennt die Sitzung dieses Auftrages nicht mehr, deshalb kann "
                                  "der Auftrag nicht mehr fortgesetzt werden. Ihr Warenkorb bleibt erhalten: Sie "
                                  "können ihn erneut bestellen. Falls für den unterbrochenen Auftrag eine Zahlung "
-                                 "vorgemerkt wurde, wenden Sie sich bitte an das Labor."))
-            + QStringLiteral("</qt>"),
-        shown.isRich() ? KpPLUGIN::KpMessageText::rich(details) : KpPLUGIN::KpMessageText::plain(details)));
+                                 "vorgemerkt wurde, wenden Sie sich bitte an das Labor.")));
     return true;
 }
 
