@@ -501,6 +501,21 @@ void keepTableAlpha(TIFFRGBAImage& image, AlphaRule& rule)
     rule.sampleBits = 0;
 }
 
+// The width and length of the tiles, or of the strips (the picture's width, at least one row
+// and at most the picture's height), that a picture of width x height is stored in.
+void cellShape(TIFF* tif, uint32_t width, uint32_t height, uint32_t* cellWidth, uint32_t* cellLength)
+{
+    *cellWidth = width;
+    *cellLength = height;
+    if (TIFFIsTiled(tif)) {
+        TIFFGetField(tif, TIFFTAG_TILEWIDTH, cellWidth);
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, cellLength);
+    } else {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, cellLength);
+        *cellLength = qBound<uint32_t>(1, *cellLength, height);
+    }
+}
+
 // One tile of a tiled picture, read scan line by scan line: its compressed data is given to
 // libtiff as the one strip of a small picture in memory with the tile's size and the file's
 // coding, so a tall tile is decoded once, a row at a time, and never held whole.
@@ -808,15 +823,9 @@ public:
         uint16_t compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(myTif, TIFFTAG_COMPRESSION, &compression);
         const bool tiled = TIFFIsTiled(myTif);
-        uint32_t cellWidth = myWidth;
-        uint32_t cellLength = myHeight;
-        if (tiled) {
-            TIFFGetField(myTif, TIFFTAG_TILEWIDTH, &cellWidth);
-            TIFFGetField(myTif, TIFFTAG_TILELENGTH, &cellLength);
-        } else {
-            TIFFGetFieldDefaulted(myTif, TIFFTAG_ROWSPERSTRIP, &cellLength);
-            cellLength = qBound<uint32_t>(1, cellLength, myHeight);
-        }
+        uint32_t cellWidth = 0;
+        uint32_t cellLength = 0;
+        cellShape(myTif, myWidth, myHeight, &cellWidth, &cellLength);
         const tmsize_t cellBytes = tiled ? TIFFTileSize(myTif) : TIFFStripSize(myTif);
         const tmsize_t lineBytes = tiled ? TIFFTileRowSize(myTif) : TIFFScanlineSize(myTif);
         const quint64 band = KpImageLoader::maxBandBytes();
@@ -1074,15 +1083,9 @@ private:
         if (!myAlpha.alpha || myAlpha.sampleBits == 0 || !myImage.isContig)
             return;
         const bool tiled = TIFFIsTiled(myTif);
-        uint32_t cellWidth = myWidth;
-        uint32_t cellLength = myHeight;
-        if (tiled) {
-            TIFFGetField(myTif, TIFFTAG_TILEWIDTH, &cellWidth);
-            TIFFGetField(myTif, TIFFTAG_TILELENGTH, &cellLength);
-        } else {
-            TIFFGetFieldDefaulted(myTif, TIFFTAG_ROWSPERSTRIP, &cellLength);
-            cellLength = qBound<uint32_t>(1, cellLength, myHeight);
-        }
+        uint32_t cellWidth = 0;
+        uint32_t cellLength = 0;
+        cellShape(myTif, myWidth, myHeight, &cellWidth, &cellLength);
         const tmsize_t cellBytes = tiled ? TIFFTileSize(myTif) : TIFFStripSize(myTif);
         if (cellWidth == 0 || cellLength == 0 || cellBytes <= 0
             || quint64(cellBytes) > KpImageLoader::maxDecodeBytes())
