@@ -1,5 +1,7 @@
 #include "KpMessageBox.h"
 
+#include "KpCustomersInput.h"
+
 #include <QtCore/QDebug>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -140,7 +142,7 @@ int KpMessageBox::errorBox(const QMessageBox::Icon& icon, const KpMessageText& t
 
 int KpMessageBox::exec()
 {
-    if (hooks().answerUnshown && hooks().answerPolicy && (!inDeamonMode() || myAskedInServerMode)) {
+    if (hooks().answerUnshown && hooks().answerPolicy && !closesByItself()) {
         // The button is pressed on the hidden box; it ends as if it had been shown.
         setResult(0);
         QAbstractButton* choice = hooks().answerPolicy(this);
@@ -153,6 +155,13 @@ int KpMessageBox::exec()
         return result();
     }
     return QDialog::exec();
+}
+
+bool KpMessageBox::closesByItself() const
+{
+    // In server mode nobody waits for a box, unless it answers the customer's own click or key
+    // at the window: then the customer is there and the box waits like any other.
+    return inDeamonMode() && !myAskedInServerMode && !KpCustomersInput::active();
 }
 
 bool KpMessageBox::inDeamonMode()
@@ -230,7 +239,7 @@ void KpMessageBox::resizeEvent(QResizeEvent*)
 
 void KpMessageBox::showEvent(QShowEvent* event)
 {
-    if (inDeamonMode() && !myAskedInServerMode) {
+    if (closesByItself()) {
         // No user is waiting: close again shortly, answering "accepted" (no button).
         QTimer::singleShot(serverModeCloseDelayMs, this, &QDialog::accept);
         return;

@@ -61,6 +61,8 @@ public:
     static bool inDeamonMode();
     // A box that answers a click of the user at the window (no request of the core API opens
     // it): someone is there to answer it, so it is shown and waited for in server mode too.
+    // A box shown while the program handles the customer's own click or key waits without it
+    // (KpCustomersInput); this is for work that a click started and that goes on later.
     void setAskedInServerMode(bool asked) { myAskedInServerMode = asked; }
 
     // --- hooks set by the library that uses the box ---------------------------------------
@@ -100,6 +102,9 @@ private slots:
     void answerByPolicy();
 
 private:
+    // In server mode, a box nobody waits for closes by itself shortly after it is shown.
+    bool closesByItself() const;
+
     Qt::TextFormat myInformativeFormat = Qt::PlainText;
     bool myAskedInServerMode = false;
 };

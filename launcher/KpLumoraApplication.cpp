@@ -12,3 +12,8 @@ KpLumoraApplication::KpLumoraApplication(int& argc, char** argv)
 }
 
 KpLumoraApplication::~KpLumoraApplication() = default;
+
+bool KpLumoraApplication::notify(QObject* receiver, QEvent* event)
+{
+    return m_input.deliver(event, [&] { return QApplication::notify(receiver, event); });
+}

@@ -10,6 +10,7 @@
 #include "KpDemoServerProcess.h"
 #include "KpImageCropFactory.h"
 #include "KpImageEditorFactory.h"
+#include "KpLumoraApplication.h"
 #include "KpLumoraController.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
@@ -347,6 +348,10 @@ private slots:
     void cartChangesWhileABookIsEdited_data();
     void cartChangesWhileABookIsEdited();
     void emptyPictureBoxIsFilledInTheEditor();
+    void boxesAtTheCustomersInputWaitInServerMode_data();
+    void boxesAtTheCustomersInputWaitInServerMode();
+    void editorBoxesAtTheCustomersInputWaitInServerMode_data();
+    void editorBoxesAtTheCustomersInputWaitInServerMode();
     void newBookLineHasTheChosenPagesFromTheStart_data();
     void newBookLineHasTheChosenPagesFromTheStart();
     void bookLineOfEveryRoadHasItsPagesFromTheStart_data();
@@ -1796,45 +1801,76 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
 
 // A new photo book of the demo lab in the editor plug-in, with this program as its host: the
 // empty picture box on the cover shows its yellow hatched fill, not a blank box.
+namespace {
+
+// The demo lab's edition with a new 24-page photo book (5001) of its list in the real editor
+// plug-in, the program in server mode (started with a core-API port); the editing and server
+// mode end when it goes.
+class DemoBookInServerMode
+{
+public:
+    DemoBookInServerMode()
+        : shipped(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")),
+          cart(KpTestSupport::freshCart()),
+          fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
+              {QStringLiteral("has_album"), QStringLiteral("true")}},
+             true)
+    {
+    }
+    ~DemoBookInServerMode()
+    {
+        if (KpProductPluginMode::instance()->editedLine())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        KpConfig::instance()->setInDeamonMode(false);
+        KpPlugin::unloadAll();
+    }
+
+    // Shows the main window and opens the book in the editor; false when it could not.
+    bool open()
+    {
+        if (shipped.loadState() != KpApplicationConfig::Loaded)
+            return false;
+        KpMainWindow* mw = fx.window;
+        mw->resize(1400, 1000);
+        mw->show();
+        if (!QTest::qWaitForWindowExposed(mw))
+            return false;
+        // The main page, as "Order prints" on the start page shows it.
+        KpLumoraController::instance()->changeToMainWindow();
+        KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("5001"));
+        if (!book)
+            return false;
+        line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(), nullptr, 1, false, -1);
+        if (!line)
+            return false;
+        line->setContainer(container.filename());
+        line->setProductID(book->productID());
+        KpConfig::instance()->setInDeamonMode(true);
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        if (!editor->editOrderItem(line, &parameter))
+            return false;
+        editor->setFreshlyCreated(true);
+        return KpPlugin::activePlugin() != nullptr;
+    }
+
+    const KpApplicationConfig shipped;
+    KpOrder* cart;
+    EditionFixture fx;
+    KpCPRContainer container;
+    KpOrderItem* line = nullptr;
+    KpProductPluginMode* editor = KpProductPluginMode::instance();
+};
+
+} // namespace
+
 void TestProgramModes::emptyPictureBoxIsFilledInTheEditor()
 {
     const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
     if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
         QSKIP("the product editor is not built");
-    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
-    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
-    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
-    KpOrder* cart = KpTestSupport::freshCart();
-    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
-                       {QStringLiteral("has_album"), QStringLiteral("true")}},
-                      true);
-    KpMainWindow* mw = fx.window;
-    mw->resize(1400, 1000);
-    mw->show();
-    QVERIFY(QTest::qWaitForWindowExposed(mw));
-    // The main page, as "Order prints" on the start page shows it.
-    KpLumoraController::instance()->changeToMainWindow();
-
-    KpAbstractProduct* book = KpProductList::productList()->findProductByID(QStringLiteral("5001"));
-    QVERIFY(book);
-    KpOrderItem* line = cart->addImage(true, KpImagePtr(), book->name(), KpCropRect(), nullptr, 1,
-                                       false, -1);
-    QVERIFY(line);
-    KpCPRContainer container;
-    line->setContainer(container.filename());
-    line->setProductID(book->productID());
-    KpProductPluginMode* editor = KpProductPluginMode::instance();
-    KpConfig::instance()->setInDeamonMode(true);
-    auto cleanup = qScopeGuard([] {
-        if (KpProductPluginMode::instance()->editedLine())
-            KpProductPluginMode::instance()->prepareLeave(false);
-        KpConfig::instance()->setInDeamonMode(false);
-        KpPlugin::unloadAll();
-    });
-    KpPLUGIN::KpNewComplexProductParameter parameter;
-    QVERIFY(editor->editOrderItem(line, &parameter));
-    editor->setFreshlyCreated(true);
-    QVERIFY(KpPlugin::activePlugin());
+    DemoBookInServerMode book;
+    QVERIFY(book.open());
+    KpProductPluginMode* editor = book.editor;
 
     // The editor's page view: the widest graphics view shown on the editor's page.
     QGraphicsView* pageView = nullptr;
@@ -1869,6 +1905,152 @@ void TestProgramModes::emptyPictureBoxIsFilledInTheEditor()
     QTRY_VERIFY2_WITH_TIMEOUT(yellowFill() > 1000,
                               qPrintable(QStringLiteral("%1 pixels of the yellow fill").arg(yellowFill())),
                               10000);
+}
+
+void TestProgramModes::boxesAtTheCustomersInputWaitInServerMode_data()
+{
+    // way: how the work that shows the box starts; results: what each box the work shows
+    // answered, in turn; boxes: the boxes the customer saw and answered.
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QList<int>>("results");
+    QTest::addColumn<QStringList>("boxes");
+
+    const QString question = QStringLiteral("Remove the picture?");
+    const int yes = QMessageBox::Yes;
+    const int closedByItself = 1;
+    QTest::newRow("a click of the customer: the box waits for the answer")
+        << "click" << QList<int>{yes} << QStringList{question};
+    QTest::newRow("a key of the customer: the box waits for the answer")
+        << "key" << QList<int>{yes} << QStringList{question};
+    QTest::newRow("a timer: the box closes by itself")
+        << "timer" << QList<int>{closedByItself} << QStringList{};
+    QTest::newRow("a queued call, as a request of the core API: the box closes by itself")
+        << "queued" << QList<int>{closedByItself} << QStringList{};
+    // While the customer reads the box of the click, a request shows its own box: that one
+    // closes by itself, and the next box of the click waits again.
+    QTest::newRow("a request during the customer's box, then the click's next box")
+        << "clickWithRequest" << QList<int>{closedByItself, yes, yes}
+        << QStringList{question, question};
+}
+
+// In server mode (started with a core-API port) nobody waits for the program's boxes, so they
+// close by themselves; but a box shown at the customer's own click or key at the window is
+// there for the customer, who answers it.
+void TestProgramModes::boxesAtTheCustomersInputWaitInServerMode()
+{
+    QFETCH(QString, way);
+    QFETCH(QList<int>, results);
+    QFETCH(QStringList, boxes);
+
+    QWidget window;
+    auto* button = new QPushButton(QStringLiteral("Remove"), &window);
+    window.resize(300, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+
+    QList<int> answered;
+    const auto ask = [&answered] {
+        answered << KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Question, QStringLiteral("Remove the picture?"),
+            QStringLiteral("The picture is removed from the page."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    };
+    bool done = false;
+    QObject::connect(button, &QPushButton::clicked, &window, [&] {
+        if (way == QLatin1String("clickWithRequest"))
+            QTimer::singleShot(20, &window, ask);
+        ask();
+        if (way == QLatin1String("clickWithRequest"))
+            ask();
+        done = true;
+    });
+
+    KpConfig::instance()->setInDeamonMode(true);
+    // The message box asks the program's settings, as the program's start has it do.
+    KpPLUGIN::KpMessageBox::setDaemonModeQuery([] { return KpConfig::instance()->inDeamonMode(); });
+    auto serverModeEnds = qScopeGuard([] {
+        KpConfig::instance()->setInDeamonMode(false);
+        KpPLUGIN::KpMessageBox::setDaemonModeQuery({});
+    });
+    // The customer takes the time a person needs to read a box.
+    Customer customer({QStringLiteral("Remove the picture?=Yes")}, 300);
+    if (way == QLatin1String("click") || way == QLatin1String("clickWithRequest"))
+        QTest::mouseClick(button, Qt::LeftButton);
+    else if (way == QLatin1String("key"))
+        QTest::keyClick(button, Qt::Key_Space);
+    else if (way == QLatin1String("timer"))
+        QTimer::singleShot(0, button, &QPushButton::click);
+    else
+        QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+    QCOMPARE(answered, results);
+    QCOMPARE(customer.seen, boxes);
+}
+
+void TestProgramModes::editorBoxesAtTheCustomersInputWaitInServerMode_data()
+{
+    // way: "click" the customer clicks the editor's "Remove all ..." button, "queued" the same
+    // click arrives as a queued call; answers, boxes: as in menusWhileABookIsEdited (the
+    // editor's choice of what to remove has no title); removed: the backgrounds are gone.
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("boxes");
+
+    // The choice's first entry, "Remove all Backgrounds", is chosen; the new book has 14
+    // backgrounds that may be removed.
+    const QString removed = QStringLiteral("14 backgrounds are removed.");
+    QTest::newRow("the customer's click: the report waits for the customer")
+        << "click" << QStringList{QStringLiteral("=OK"), removed + QStringLiteral("=OK")}
+        << QStringList{QString(), removed};
+    QTest::newRow("a queued call: the report closes by itself")
+        << "queued" << QStringList{QStringLiteral("=OK"), removed + QStringLiteral("=OK")}
+        << QStringList{QString()};
+}
+
+// The editor plug-in's boxes in server mode: shown at the customer's own click they wait for
+// the customer.
+void TestProgramModes::editorBoxesAtTheCustomersInputWaitInServerMode()
+{
+    QFETCH(QString, way);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, boxes);
+
+    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
+    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+        QSKIP("the product editor is not built");
+    DemoBookInServerMode book;
+    QVERIFY(book.open());
+    KpPLUGIN::KpMessageBox::setDaemonModeQuery([] { return KpConfig::instance()->inDeamonMode(); });
+    auto queryEnds = qScopeGuard([] { KpPLUGIN::KpMessageBox::setDaemonModeQuery({}); });
+    // The editor's "Remove all ..." button, as the host made it for the editor.
+    QAbstractButton* removeAll = nullptr;
+    const auto findRemoveAll = [&removeAll, &book] {
+        QCoreApplication::processEvents();
+        for (QAbstractButton* b : book.editor->page()->findChildren<QAbstractButton*>()) {
+            if (b->isVisible() && (b->text() == QLatin1String("Remove all ...")
+                                   || b->toolTip() == QLatin1String("Remove all ...")))
+                removeAll = b;
+        }
+        return removeAll != nullptr;
+    };
+    if (!QTest::qWaitFor(findRemoveAll, 10000)) {
+        for (QAbstractButton* b : book.editor->page()->findChildren<QAbstractButton*>())
+            qDebug() << b->objectName() << b->text() << b->toolTip() << b->isVisible();
+    }
+    QVERIFY(removeAll);
+    {
+        Customer customer(answers, 300);
+        if (way == QLatin1String("click"))
+            QTest::mouseClick(removeAll, Qt::LeftButton);
+        else
+            QMetaObject::invokeMethod(removeAll, &QAbstractButton::click, Qt::QueuedConnection);
+        // The choice, the report answered or closed, and the editor's work after them.
+        QTRY_COMPARE_WITH_TIMEOUT(customer.seen.size(), boxes.size(), 10000);
+        QTest::qWait(1000);
+        QCOMPARE(customer.seen, boxes);
+    }
+    QVERIFY(KpPlugin::activePlugin());
 }
 
 void TestProgramModes::newBookLineHasTheChosenPagesFromTheStart_data()
@@ -2103,5 +2285,8 @@ void TestProgramModes::bookLineOfEveryRoadHasItsPagesFromTheStart()
     QCOMPARE(book->price(cart->isGenuine()), 3695);
 }
 
+// The program's own application object, which follows whether an event is the customer's input.
+#undef QTEST_MAIN_SETUP
+#define QTEST_MAIN_SETUP() QTEST_QAPP_SETUP(KpLumoraApplication) QTEST_DISABLE_KEYPAD_NAVIGATION
 QTEST_MAIN(TestProgramModes)
 #include "tst_programmodes.moc"

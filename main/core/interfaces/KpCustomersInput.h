@@ -1,0 +1,104 @@
+#ifndef KPCUSTOMERSINPUT_H
+#define KPCUSTOMERSINPUT_H
+
+// Whether the program is handling the customer's own input (a click, a key, a drop at one of
+// its windows) or work that started elsewhere (a timer, a request of the core API, a queued
+// call). The application object follows the innermost such event it delivers; both libraries
+// ask it through a property of the application object, so that they link nothing of the
+// launcher. In server mode a message box shown at the customer's own input waits for the
+// answer: someone is at the window.
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QThread>
+#include <QtCore/QVariant>
+
+namespace KpCustomersInput {
+
+// The application object's property that holds the address of its flag.
+inline const char* const property = "kpAtCustomersInput";
+
+// 1: the customer's own input; 0: work that starts elsewhere; -1: neither (an event that a
+// running piece of work sends on its way, e.g. a paint or a show, changes nothing).
+inline int kindOf(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+        // Only what the window system delivers: an event the program makes itself is work.
+        return event->spontaneous() ? 1 : -1;
+    case QEvent::Timer:
+    case QEvent::ZeroTimerEvent:
+    case QEvent::SockAct:
+    case QEvent::SockClose:
+    case QEvent::MetaCall:
+    case QEvent::DeferredDelete:
+    case QEvent::Quit:
+        return 0;
+    default:
+        return event->type() >= QEvent::User ? 0 : -1;
+    }
+}
+
+// Kept by the application object: wrap its notify in `deliver`.
+class Tracker
+{
+public:
+    explicit Tracker(QObject* application)
+        : myThread(application->thread())
+    {
+        application->setProperty(property, QVariant::fromValue(quintptr(&myAtInput)));
+    }
+
+    template <class Deliver>
+    bool deliver(const QEvent* event, Deliver&& base)
+    {
+        // Events of other threads (connections of the core API, loaders) are not the window's.
+        const int kind = kindOf(event);
+        if (kind < 0 || QThread::currentThread() != myThread)
+            return base();
+        struct Restore
+        {
+            bool& flag;
+            bool saved;
+            ~Restore() { flag = saved; }
+        } restore{myAtInput, myAtInput};
+        myAtInput = kind == 1;
+        return base();
+    }
+
+private:
+    QThread* myThread;
+    bool myAtInput = false;
+};
+
+// True while the innermost event the application delivers is the customer's own input.
+// Without a tracking application object (a host of its own, a test) always false.
+inline bool active()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return false;
+    const auto* flag =
+        reinterpret_cast<const bool*>(application->property(property).value<quintptr>());
+    return flag && *flag;
+}
+
+} // namespace KpCustomersInput
+
+#endif // KPCUSTOMERSINPUT_H
