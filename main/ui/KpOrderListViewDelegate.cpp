@@ -4,6 +4,7 @@
 #include "KpApplicationConfig.h"
 #include "KpCropRatioComboBox.h"
 #include "KpCropRect.h"
+#include "KpCustomersInput.h"
 #include "KpImage.h"
 #include "KpImageLoader.h"
 #include "KpMainWindow.h"
@@ -29,6 +30,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -890,35 +892,54 @@ QWidget* KpOrderListViewDelegate::createEditor(QWidget* parent, const QStyleOpti
     connect(row, qOverload<int, KpOrderListViewItem*>(&KpOrderListViewItem::amountChanged), self,
             &KpOrderListViewDelegate::setAmount);
 
-    // Replay the click that opened the row on the control under it.
+    // Replay the click that opened the row on the control under it. The replayed click is the
+    // customer's: a box it shows waits for the answer in server mode too.
     const QPoint p = clickPointInLine(index.row());
+    const bool customers = KpCustomersInput::active();
+    const auto replay = [customers](QAbstractButton* button) {
+        // As the button's animated click: pressed at once, clicked 100 ms later.
+        if (!button->isEnabled())
+            return;
+        button->setDown(true);
+        QTimer::singleShot(100, button, [button, customers] {
+            const KpCustomersInput::Continued input(customers);
+            button->setDown(false);
+            button->click();
+        });
+    };
     const bool doubleClickOnThumbnail = thumbnailHit;
     thumbnailHit = false; // consumed: a later editor opened by the keyboard replays nothing
 
     if (checkHitTrashcan(p))
-        removeButton->animateClick();
+        replay(removeButton);
     if (copyButton && checkHitCopyImage(p))
-        copyButton->animateClick();
+        replay(copyButton);
     if (editButton && checkHitEditImage(p))
-        editButton->animateClick();
+        replay(editButton);
     if (funButton && checkHitFun(p))
-        funButton->animateClick();
+        replay(funButton);
     if (cropButton && checkHitCropImage(p))
-        cropButton->animateClick();
+        replay(cropButton);
     if (doubleClickOnThumbnail) {
         if (cropButton) // once the row is in place
-            QMetaObject::invokeMethod(row, &KpOrderListViewItem::cropImage, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                row,
+                [row, customers] {
+                    const KpCustomersInput::Continued input(customers);
+                    row->cropImage();
+                },
+                Qt::QueuedConnection);
         else if (editButton)
-            editButton->animateClick();
+            replay(editButton);
     }
     if (row->productNameBox && checkHitProductName(p))
         QMetaObject::invokeMethod(row->productNameBox, &QComboBox::showPopup, Qt::QueuedConnection);
     if (aspectBox && !aspectRatioBoxHidden(product) && checkHitAspectRatio(p))
         QMetaObject::invokeMethod(aspectBox, &QComboBox::showPopup, Qt::QueuedConnection);
     if (propertiesButton && checkHitEditProductProperties(p))
-        propertiesButton->animateClick();
+        replay(propertiesButton);
     if (checkHitProductInfo(p))
-        infoButton->animateClick();
+        replay(infoButton);
     if (spinBox && checkHitAmount(p)) {
         const int part = checkHitAmountDetail(spinBox, p);
         if (part == QStyle::SC_SpinBoxUp)

@@ -283,42 +283,40 @@ void KpOrderListViewItem::removeRow()
 
     bool remove = true;
     KpConfig* settings = KpConfig::instance();
+    // The customer clicked the line's trash can: the question waits for the answer, in server
+    // mode too.
     if (settings->warnSimpleOrderLineDelete()) {
-        if (KpPLUGIN::KpMessageBox::inDeamonMode()) {
-            remove = false; // nobody to ask: keep the line
-        } else {
-            auto* dialog = new QDialog(nullptr);
-            dialog->setObjectName(QStringLiteral("removeOrderLineDialog"));
-            auto* layout = new QVBoxLayout(dialog);
-            layout->addWidget(new QLabel(KpTR::TRANSLATE(tr("Do you really want to remove shopping cart item?"),
-                                                         tr("@Wollen Sie die Warenkorbzeile wirklich löschen?")),
-                                         dialog));
-            auto* dontAsk = new QCheckBox(KpTR::TRANSLATE(tr("Don't ask again"), tr("@Nicht erneut fragen")), dialog);
-            dontAsk->setObjectName(QStringLiteral("dontAskAgain"));
-            dontAsk->setChecked(false);
-            layout->addWidget(dontAsk);
-            auto* buttonRow = new QHBoxLayout;
-            buttonRow->addStretch();
-            auto* buttons = new QDialogButtonBox(Qt::Horizontal, dialog);
-            QPushButton* deleteButton =
-                buttons->addButton(KpTR::TRANSLATE(tr("Delete"), tr("@Löschen")), QDialogButtonBox::AcceptRole);
-            deleteButton->setObjectName(QStringLiteral("deleteButton"));
-            QPushButton* cancelButton =
-                buttons->addButton(KpTR::TRANSLATE(tr("Cancel"), tr("@Abbrechen")), QDialogButtonBox::RejectRole);
-            cancelButton->setObjectName(QStringLiteral("cancelButton"));
-            cancelButton->setDefault(true);
-            connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-            connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-            buttonRow->addWidget(buttons);
-            layout->addLayout(buttonRow);
+        auto* dialog = new QDialog(nullptr);
+        dialog->setObjectName(QStringLiteral("removeOrderLineDialog"));
+        auto* layout = new QVBoxLayout(dialog);
+        layout->addWidget(new QLabel(KpTR::TRANSLATE(tr("Do you really want to remove shopping cart item?"),
+                                                     tr("@Wollen Sie die Warenkorbzeile wirklich löschen?")),
+                                     dialog));
+        auto* dontAsk = new QCheckBox(KpTR::TRANSLATE(tr("Don't ask again"), tr("@Nicht erneut fragen")), dialog);
+        dontAsk->setObjectName(QStringLiteral("dontAskAgain"));
+        dontAsk->setChecked(false);
+        layout->addWidget(dontAsk);
+        auto* buttonRow = new QHBoxLayout;
+        buttonRow->addStretch();
+        auto* buttons = new QDialogButtonBox(Qt::Horizontal, dialog);
+        QPushButton* deleteButton =
+            buttons->addButton(KpTR::TRANSLATE(tr("Delete"), tr("@Löschen")), QDialogButtonBox::AcceptRole);
+        deleteButton->setObjectName(QStringLiteral("deleteButton"));
+        QPushButton* cancelButton =
+            buttons->addButton(KpTR::TRANSLATE(tr("Cancel"), tr("@Abbrechen")), QDialogButtonBox::RejectRole);
+        cancelButton->setObjectName(QStringLiteral("cancelButton"));
+        cancelButton->setDefault(true);
+        connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+        buttonRow->addWidget(buttons);
+        layout->addLayout(buttonRow);
 
-            const bool accepted = dialog->exec() == QDialog::Accepted;
-            const bool stopAsking = dontAsk->isChecked();
-            delete dialog;
-            remove = accepted;
-            if (accepted && stopAsking)
-                settings->setWarnSimpleOrderLineDelete(false);
-        }
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        const bool stopAsking = dontAsk->isChecked();
+        delete dialog;
+        remove = accepted;
+        if (accepted && stopAsking)
+            settings->setWarnSimpleOrderLineDelete(false);
     }
 
     if (!remove || !target.isValid()) {

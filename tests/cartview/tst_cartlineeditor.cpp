@@ -17,10 +17,12 @@
 #include "KpCropRatio.h"
 #include "KpCropRatioComboBox.h"
 #include "KpConfig.h"
+#include "KpCustomersInput.h"
 #include "KpFullDisc.h"
 #include "KpGroupSetList.h"
 #include "KpImageCropFactory.h"
 #include "KpMainWindow.h"
+#include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
@@ -146,7 +148,10 @@ private slots:
     void actionsFollowTheClickedLine();
     void actionsOnAVanishedLineDoNothing();
     void removeIsDoneOnce();
+    void removeQuestion_data();
     void removeQuestion();
+    void replayedClickIsTheCustomers_data();
+    void replayedClickIsTheCustomers();
     void cropGoesToTheClickedLine();
     void editorOfAVanishedProduct();
     void modelDataFromForeignEditorsIsIgnored();
@@ -438,12 +443,24 @@ void TestCartLineEditor::removeIsDoneOnce()
     QCOMPARE(productNames(panel.cart), (QStringList{"10x15", "13x18"}));
 }
 
+void TestCartLineEditor::removeQuestion_data()
+{
+    QTest::addColumn<bool>("serverMode");
+    QTest::newRow("a program with a window") << false;
+    // Started with a core-API port: the customer at the window clicked the trash can, and the
+    // question waits for the answer all the same.
+    QTest::newRow("server mode") << true;
+}
+
 void TestCartLineEditor::removeQuestion()
 {
+    QFETCH(bool, serverMode);
     Panel panel;
     for (const char* id : {"101", "102"})
         QVERIFY(addLine(panel.cart, QString::fromLatin1(id)));
     KpConfig::instance()->setWarnSimpleOrderLineDelete(true);
+    KpPLUGIN::KpMessageBox::setDaemonMode(serverMode);
+    auto serverModeEnds = qScopeGuard([] { KpPLUGIN::KpMessageBox::setDaemonMode(false); });
 
     struct Answer
     {
@@ -470,6 +487,54 @@ void TestCartLineEditor::removeQuestion()
         QCOMPARE(panel.cart->rowCount(), a.remaining);
         QCOMPARE(KpConfig::instance()->warnSimpleOrderLineDelete(), a.stillAsking);
     }
+}
+
+void TestCartLineEditor::replayedClickIsTheCustomers_data()
+{
+    // customers: the click that opens the line's row is the customer's own (at the window);
+    // else the program makes it.
+    QTest::addColumn<bool>("customers");
+    QTest::newRow("the customer's click on the trash can") << true;
+    QTest::newRow("a click the program makes") << false;
+}
+
+// The click that opens a line's row is replayed on the control under it a moment later: the
+// action it runs is the customer's as the click was, so a box it shows in server mode waits
+// for the customer (a click the program makes stays the program's).
+void TestCartLineEditor::replayedClickIsTheCustomers()
+{
+    QFETCH(bool, customers);
+    // The application object's record of the customer's input (the program's own application
+    // object keeps it up to date at every event).
+    KpCustomersInput::Tracker input(qApp);
+    auto forget = qScopeGuard([] { qApp->setProperty(KpCustomersInput::property, QVariant()); });
+
+    Panel panel;
+    for (const char* id : {"101", "102"})
+        QVERIFY(addLine(panel.cart, QString::fromLatin1(id)));
+    KpConfig::instance()->setWarnSimpleOrderLineDelete(true);
+    QTRY_VERIFY(panel.view->visualRect(panel.cart->index(1, 0)).height() == 70);
+    auto* delegate = qobject_cast<KpOrderListViewDelegate*>(panel.view->itemDelegate());
+    QVERIFY(delegate);
+    const QPoint trashcan = panel.view->visualRect(panel.cart->index(1, 0)).topLeft()
+                            + myFactory->trashcanRect(delegate->trashcanIconSize()).center();
+
+    bool asked = false;
+    bool askedAtCustomersInput = !customers;
+    onNextModal([&](QWidget* dialog) {
+        asked = true;
+        askedAtCustomersInput = KpCustomersInput::active();
+        if (auto* button = dialog->findChild<QPushButton*>(QStringLiteral("deleteButton")))
+            button->click();
+    });
+    {
+        const KpCustomersInput::Continued click(customers);
+        QTest::mouseClick(panel.view->viewport(), Qt::LeftButton, Qt::NoModifier, trashcan);
+    }
+    QVERIFY(!KpCustomersInput::active());
+    QTRY_VERIFY(asked);
+    QCOMPARE(askedAtCustomersInput, customers);
+    QCOMPARE(productNames(panel.cart), QStringList{"9x13"});
 }
 
 void TestCartLineEditor::cropGoesToTheClickedLine()

@@ -87,15 +87,45 @@ private:
     bool myAtInput = false;
 };
 
+namespace Detail {
+inline bool* flag()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application ? reinterpret_cast<bool*>(application->property(property).value<quintptr>())
+                       : nullptr;
+}
+} // namespace Detail
+
+// Work that the customer's input started and that runs a moment later (a click replayed on
+// the control under it) counts, while it runs, as what it was when it was started: made on
+// the stack of the later call with what active() answered at the input.
+class Continued
+{
+public:
+    explicit Continued(bool atInput)
+        : myFlag(Detail::flag()), mySaved(myFlag && *myFlag)
+    {
+        if (myFlag)
+            *myFlag = atInput;
+    }
+    ~Continued()
+    {
+        if (myFlag)
+            *myFlag = mySaved;
+    }
+    Continued(const Continued&) = delete;
+    Continued& operator=(const Continued&) = delete;
+
+private:
+    bool* myFlag;
+    bool mySaved;
+};
+
 // True while the innermost event the application delivers is the customer's own input.
 // Without a tracking application object (a host of its own, a test) always false.
 inline bool active()
 {
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return false;
-    const auto* flag =
-        reinterpret_cast<const bool*>(application->property(property).value<quintptr>());
+    const bool* flag = Detail::flag();
     return flag && *flag;
 }
 
