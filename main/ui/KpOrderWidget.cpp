@@ -4,6 +4,7 @@
 #include "KpApplicationConfig.h"
 #include "KpCDOrNetComboBox.h"
 #include "KpControllerWidget.h"
+#include "KpCustomersInput.h"
 #include "KpDeliveryMethods.h"
 #include "KpInfoDialogGlobalProperties.h"
 #include "KpInfoDialogUpdateOrderLines.h"
@@ -747,8 +748,9 @@ void KpOrderWidget::addFiles(QStringList files)
 
 void KpOrderWidget::showInformation(const QString& title, const QString& html)
 {
-    if (KpPLUGIN::KpMessageBox::inDeamonMode())
-        return; // nobody to read it in server mode
+    // In server mode nobody reads it, unless the customer at the window clicked for it.
+    if (KpPLUGIN::KpMessageBox::inDeamonMode() && !KpCustomersInput::active())
+        return;
     QPointer<KpInfoWindow> window = new KpInfoWindow(nullptr, nullptr);
     window->setWindowTitle(title);
     window->createText(html);

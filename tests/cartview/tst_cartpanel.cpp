@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include "CartViewSupport.h"
 #include "KpApplicationConfig.h"
 #include "KpConfig.h"
+#include "KpCustomersInput.h"
 #include "KpImage.h"
 #include "KpInfoWindow.h"
 #include "KpMainWindow.h"
@@ -94,6 +96,8 @@ private slots:
     void serverShippingFailureShowsTheError();
     void serverRebate();
     void explanationEscapesProductNames();
+    void explanationInServerMode_data();
+    void explanationInServerMode();
     void infoWindowLoadsNoOutsideResources_data();
     void infoWindowLoadsNoOutsideResources();
     void captionsFollowTheLineWidth();
@@ -488,6 +492,45 @@ void TestCartPanel::explanationEscapesProductNames()
     QVERIFY(text.contains(QStringLiteral("<tr><td>Parcel</td><td align=\"right\">%1</td></tr>").arg(money(595))));
     QVERIFY(text.startsWith(QStringLiteral("<table>\n")));
     QVERIFY(text.endsWith(QStringLiteral("</table>\n")));
+}
+
+void TestCartPanel::explanationInServerMode_data()
+{
+    // customers: the customer at the window clicked the button; shown: the window comes.
+    QTest::addColumn<bool>("customers");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("the customer's click") << true << true;
+    QTest::newRow("work nobody at the window asked for") << false << false;
+}
+
+// Started with a core-API port, the program shows no window nobody waits for; the explanation
+// the customer clicks for is shown.
+void TestCartPanel::explanationInServerMode()
+{
+    QFETCH(bool, customers);
+    QFETCH(bool, shown);
+    KpCustomersInput::Tracker input(qApp);
+    auto forget = qScopeGuard([] { qApp->setProperty(KpCustomersInput::property, QVariant()); });
+    KpPLUGIN::KpMessageBox::setDaemonMode(true);
+    auto serverModeEnds = qScopeGuard([] { KpPLUGIN::KpMessageBox::setDaemonMode(false); });
+
+    Panel panel(QStringLiteral("<shipmentbase>category</shipmentbase><explaincompoundshippingfee>true</explaincompoundshippingfee>"));
+    fill(panel.cart, {"101:1", "103:1"});
+    QString title;
+    QObject watch;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &watch, [&title] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    answer.start(10);
+    {
+        const KpCustomersInput::Continued click(customers);
+        panel.widget->explainCompoundFee();
+    }
+    QCOMPARE(title, shown ? QStringLiteral("Explanation of shipping costs") : QString());
 }
 
 void TestCartPanel::infoWindowLoadsNoOutsideResources_data()
