@@ -138,6 +138,12 @@ QList<QAction*> numberedEntries(const QMenu* menu)
     return found;
 }
 
+// The product editor plug-in is built beside the program.
+bool editorIsBuilt()
+{
+    return QFileInfo::exists(QStringLiteral(KP_APP_DIR "/Plugins/Kpfun/version.txt"));
+}
+
 // Answers every modal box and dialog as the customer would, whichever library shows it (the
 // host or the editor plug-in): each is recorded by its text (a message box), its label (an
 // input dialog) or its title (any other dialog).  An answer "text=choice" clicks the button of
@@ -743,8 +749,7 @@ void TestProgramModes::modesWhileABookIsEdited()
     QFETCH(int, key);
     QFETCH(int, number);
 
-    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
-    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+    if (!editorIsBuilt())
         QSKIP("the product editor is not built");
     const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
     const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
@@ -1078,8 +1083,7 @@ void TestProgramModes::menusWhileABookIsEdited()
     QFETCH(QStringList, saved);
     QFETCH(QString, edition);
 
-    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
-    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+    if (!editorIsBuilt())
         QSKIP("the product editor is not built");
     const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
     const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
@@ -1314,8 +1318,7 @@ void TestProgramModes::totalWhenAnUntouchedBookIsDropped()
     QFETCH(QString, what);
     QFETCH(QStringList, answers);
 
-    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
-    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+    if (!editorIsBuilt())
         QSKIP("the product editor is not built");
     const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
     const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
@@ -1597,8 +1600,7 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
     QFETCH(bool, ends);
     QFETCH(QStringList, products);
 
-    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
-    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+    if (!editorIsBuilt())
         QSKIP("the product editor is not built");
 
     // A saved cart of one print; the cart of a print (and of a photo book when the cart's book
@@ -1865,8 +1867,7 @@ public:
 
 void TestProgramModes::emptyPictureBoxIsFilledInTheEditor()
 {
-    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
-    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+    if (!editorIsBuilt())
         QSKIP("the product editor is not built");
     DemoBookInServerMode book;
     QVERIFY(book.open());
@@ -2016,8 +2017,7 @@ void TestProgramModes::editorBoxesAtTheCustomersInputWaitInServerMode()
     QFETCH(QStringList, answers);
     QFETCH(QStringList, boxes);
 
-    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
-    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+    if (!editorIsBuilt())
         QSKIP("the product editor is not built");
     DemoBookInServerMode book;
     QVERIFY(book.open());
@@ -2093,8 +2093,7 @@ void TestProgramModes::newBookLineHasTheChosenPagesFromTheStart()
     QFETCH(QString, properties);
     QFETCH(int, notices);
 
-    const QString editorFolder = QStringLiteral(KP_APP_DIR "/Plugins/Kpfun");
-    if (!QFileInfo::exists(editorFolder + QStringLiteral("/version.txt")))
+    if (!editorIsBuilt())
         QSKIP("the product editor is not built");
     const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
     const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
