@@ -15,5 +15,5 @@ KpLumoraApplication::~KpLumoraApplication() = default;
 
 bool KpLumoraApplication::notify(QObject* receiver, QEvent* event)
 {
-    return m_input.deliver(event, [&] { return QApplication::notify(receiver, event); });
+    return m_input.deliver(receiver, event, [&] { return QApplication::notify(receiver, event); });
 }

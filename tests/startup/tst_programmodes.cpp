@@ -1923,6 +1923,10 @@ void TestProgramModes::boxesAtTheCustomersInputWaitInServerMode_data()
         << "click" << QList<int>{yes} << QStringList{question};
     QTest::newRow("a key of the customer: the box waits for the answer")
         << "key" << QList<int>{yes} << QStringList{question};
+    // The button's shortcut, as the editor's "Remove" has Backspace: the shortcut map takes
+    // the key before any key press is delivered.
+    QTest::newRow("a shortcut key of the customer: the box waits for the answer")
+        << "shortcut" << QList<int>{yes} << QStringList{question};
     QTest::newRow("a timer: the box closes by itself")
         << "timer" << QList<int>{closedByItself} << QStringList{};
     QTest::newRow("a queued call, as a request of the core API: the box closes by itself")
@@ -1945,6 +1949,7 @@ void TestProgramModes::boxesAtTheCustomersInputWaitInServerMode()
 
     QWidget window;
     auto* button = new QPushButton(QStringLiteral("Remove"), &window);
+    button->setShortcut(QKeySequence(Qt::Key_Backspace));
     window.resize(300, 100);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -1980,6 +1985,8 @@ void TestProgramModes::boxesAtTheCustomersInputWaitInServerMode()
         QTest::mouseClick(button, Qt::LeftButton);
     else if (way == QLatin1String("key"))
         QTest::keyClick(button, Qt::Key_Space);
+    else if (way == QLatin1String("shortcut"))
+        QTest::keyClick(&window, Qt::Key_Backspace);
     else if (way == QLatin1String("timer"))
         QTimer::singleShot(0, button, &QPushButton::click);
     else

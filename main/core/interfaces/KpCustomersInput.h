@@ -23,12 +23,16 @@ inline const char* const property = "kpAtCustomersInput";
 inline int kindOf(const QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+        // A key of the window system that the shortcut map takes before (or instead of) its
+        // key press: sent by the program, but only for the customer's key.
+        return 1;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
     case QEvent::Drop:
@@ -66,12 +70,20 @@ public:
     }
 
     template <class Deliver>
-    bool deliver(const QEvent* event, Deliver&& base)
+    bool deliver(const QObject* receiver, const QEvent* event, Deliver&& base)
     {
         // Events of other threads (connections of the core API, loaders) are not the window's.
-        const int kind = kindOf(event);
+        int kind = kindOf(event);
         if (kind < 0 || QThread::currentThread() != myThread)
             return base();
+        if (event->type() == QEvent::Shortcut) {
+            // A button answers its shortcut with an animated click: its click comes with its
+            // next timer event, which is the customer's key still.
+            myShortcutReceiver = receiver && receiver->inherits("QAbstractButton") ? receiver : nullptr;
+        } else if (kind == 0 && receiver == myShortcutReceiver && event->type() == QEvent::Timer) {
+            myShortcutReceiver = nullptr;
+            kind = 1;
+        }
         struct Restore
         {
             bool& flag;
@@ -84,6 +96,9 @@ public:
 
 private:
     QThread* myThread;
+    // The object that took the customer's last shortcut, until its next timer event; only
+    // compared, never used (it may be gone).
+    const QObject* myShortcutReceiver = nullptr;
     bool myAtInput = false;
 };
 
