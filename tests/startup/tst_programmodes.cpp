@@ -38,10 +38,13 @@
 #include "StartupWindow.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QDrag>
+#include <QtGui/QWindow>
 #include <QtTest/QtTest>
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QAbstractButton>
@@ -137,6 +140,26 @@ QList<QAction*> numberedEntries(const QMenu* menu)
     }
     return found;
 }
+
+// Runs a function at each event of one object, before the object takes it.
+class EventHook : public QObject
+{
+public:
+    EventHook(QObject* watched, std::function<void(QEvent*)> onEvent) : myOnEvent(std::move(onEvent))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        myOnEvent(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> myOnEvent;
+};
 
 // The product editor plug-in is built beside the program.
 bool editorIsBuilt()
@@ -1927,6 +1950,14 @@ void TestProgramModes::boxesAtTheCustomersInputWaitInServerMode_data()
     // the key before any key press is delivered.
     QTest::newRow("a shortcut key of the customer: the box waits for the answer")
         << "shortcut" << QList<int>{yes} << QStringList{question};
+    // The window system's close of the window (its close button) and a drop the window
+    // system hands over (from another program) are the customer's too.
+    QTest::newRow("the window's close button: the box waits for the answer")
+        << "closeButton" << QList<int>{yes} << QStringList{question};
+    QTest::newRow("a drop from another program: the box waits for the answer")
+        << "drop" << QList<int>{yes} << QStringList{question};
+    QTest::newRow("a close the program makes: the box closes by itself")
+        << "programClose" << QList<int>{closedByItself} << QStringList{};
     QTest::newRow("a timer: the box closes by itself")
         << "timer" << QList<int>{closedByItself} << QStringList{};
     QTest::newRow("a queued call, as a request of the core API: the box closes by itself")
@@ -1963,6 +1994,18 @@ void TestProgramModes::boxesAtTheCustomersInputWaitInServerMode()
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     };
     bool done = false;
+    // The window asks when it is asked to close, and when something is dropped on it.
+    window.setAcceptDrops(true);
+    EventHook hook(&window, [&](QEvent* event) {
+        if (event->type() == QEvent::DragEnter)
+            static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
+        if (event->type() == QEvent::Close || event->type() == QEvent::Drop) {
+            ask();
+            done = true;
+        }
+        if (event->type() == QEvent::Close)
+            event->ignore();
+    });
     QObject::connect(button, &QPushButton::clicked, &window, [&] {
         if (way == QLatin1String("clickWithRequest"))
             QTimer::singleShot(20, &window, ask);
@@ -1987,7 +2030,20 @@ void TestProgramModes::boxesAtTheCustomersInputWaitInServerMode()
         QTest::keyClick(button, Qt::Key_Space);
     else if (way == QLatin1String("shortcut"))
         QTest::keyClick(&window, Qt::Key_Backspace);
-    else if (way == QLatin1String("timer"))
+    else if (way == QLatin1String("closeButton"))
+        window.windowHandle()->close();
+    else if (way == QLatin1String("programClose"))
+        QTimer::singleShot(0, &window, &QWidget::close);
+    else if (way == QLatin1String("drop")) {
+        // As the window system hands a drop to the window, outside the program's own work.
+        QMimeData data;
+        data.setText(QStringLiteral("picture.jpg"));
+        const QPointF free(window.width() - 10, window.height() - 10);
+        QDragEnterEvent enter(free.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.windowHandle(), &enter);
+        QDropEvent drop(free, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.windowHandle(), &drop);
+    } else if (way == QLatin1String("timer"))
         QTimer::singleShot(0, button, &QPushButton::click);
     else
         QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);

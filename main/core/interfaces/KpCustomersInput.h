@@ -13,6 +13,8 @@
 #include <QtCore/QThread>
 #include <QtCore/QVariant>
 
+#include <chrono>
+
 namespace KpCustomersInput {
 
 // The application object's property that holds the address of its flag.
@@ -73,32 +75,54 @@ public:
     bool deliver(const QObject* receiver, const QEvent* event, Deliver&& base)
     {
         // Events of other threads (connections of the core API, loaders) are not the window's.
-        int kind = kindOf(event);
-        if (kind < 0 || QThread::currentThread() != myThread)
+        if (QThread::currentThread() != myThread)
             return base();
-        if (event->type() == QEvent::Shortcut) {
+        int kind = kindOf(event);
+        const bool toWindow = receiver && receiver->isWindowType();
+        if (event->type() == QEvent::Drop && toWindow) {
+            // A drop is handed to the window by the window system's drag handling, from
+            // another program or from this one: the customer let go of it.
+            kind = 1;
+        } else if (event->type() == QEvent::Close && toWindow && event->spontaneous() && myDepth == 0) {
+            // The window system asks the window to close (its close button), outside any
+            // work of the program (a close the program asks for comes inside that work).
+            kind = 1;
+        } else if (event->type() == QEvent::Shortcut) {
             // A button answers its shortcut with an animated click: its click comes with its
-            // next timer event, which is the customer's key still.
+            // next timer event (within a moment), which is the customer's key still.
             myShortcutReceiver = receiver && receiver->inherits("QAbstractButton") ? receiver : nullptr;
+            myShortcutAt = std::chrono::steady_clock::now();
         } else if (kind == 0 && receiver == myShortcutReceiver && event->type() == QEvent::Timer) {
             myShortcutReceiver = nullptr;
-            kind = 1;
+            if (std::chrono::steady_clock::now() - myShortcutAt < std::chrono::seconds(1))
+                kind = 1;
         }
+        if (kind < 0)
+            return base();
         struct Restore
         {
             bool& flag;
             bool saved;
-            ~Restore() { flag = saved; }
-        } restore{myAtInput, myAtInput};
+            int& depth;
+            ~Restore()
+            {
+                flag = saved;
+                --depth;
+            }
+        } restore{myAtInput, myAtInput, myDepth};
+        ++myDepth;
         myAtInput = kind == 1;
         return base();
     }
 
 private:
     QThread* myThread;
+    // How many of the events above are being delivered now, one inside the other.
+    int myDepth = 0;
     // The object that took the customer's last shortcut, until its next timer event; only
     // compared, never used (it may be gone).
     const QObject* myShortcutReceiver = nullptr;
+    std::chrono::steady_clock::time_point myShortcutAt;
     bool myAtInput = false;
 };
 
