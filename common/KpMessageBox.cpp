@@ -9,6 +9,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 
 namespace KpPLUGIN {
@@ -55,6 +56,20 @@ QAbstractButton* escapeButtonOf(const QMessageBox* box)
             return found;
     }
     return nullptr;
+}
+
+// A dialog other than a message box or a progress display is open and waits for the
+// customer's answer.
+bool aDialogWaitsForTheCustomer(const QWidget* box)
+{
+    const QList<QWidget*> windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows) {
+        if (window != box && window->isVisible() && window->isModal()
+            && !qobject_cast<const QMessageBox*>(window)
+            && !qobject_cast<const QProgressDialog*>(window))
+            return true;
+    }
+    return false;
 }
 
 const int serverModeCloseDelayMs = 50;
@@ -160,8 +175,11 @@ int KpMessageBox::exec()
 bool KpMessageBox::closesByItself() const
 {
     // In server mode nobody waits for a box, unless it answers the customer's own click or key
-    // at the window: then the customer is there and the box waits like any other.
-    return inDeamonMode() && !myAskedInServerMode && !KpCustomersInput::active();
+    // at the window, or a dialog the customer works in waits below it (an order wizard whose
+    // sending reports back later): then the customer is there and the box waits like any
+    // other.
+    return inDeamonMode() && !myAskedInServerMode && !KpCustomersInput::active()
+           && !aDialogWaitsForTheCustomer(this);
 }
 
 bool KpMessageBox::inDeamonMode()

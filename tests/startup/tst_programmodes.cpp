@@ -1960,6 +1960,13 @@ void TestProgramModes::boxesAtTheCustomersInputWaitInServerMode_data()
         << "programClose" << QList<int>{closedByItself} << QStringList{};
     QTest::newRow("a timer: the box closes by itself")
         << "timer" << QList<int>{closedByItself} << QStringList{};
+    // Work that reports back later while a dialog waits for the customer (an order wizard
+    // whose sending ends): the customer is in that dialog.
+    QTest::newRow("a timer while a dialog waits for the customer: the box waits")
+        << "timerOverDialog" << QList<int>{yes} << QStringList{question};
+    // A progress display waits for nobody.
+    QTest::newRow("a timer while a progress display is up: the box closes by itself")
+        << "timerOverProgress" << QList<int>{closedByItself} << QStringList{};
     QTest::newRow("a queued call, as a request of the core API: the box closes by itself")
         << "queued" << QList<int>{closedByItself} << QStringList{};
     // While the customer reads the box of the click, a request shows its own box: that one
@@ -2045,6 +2052,15 @@ void TestProgramModes::boxesAtTheCustomersInputWaitInServerMode()
         QCoreApplication::sendEvent(window.windowHandle(), &drop);
     } else if (way == QLatin1String("timer"))
         QTimer::singleShot(0, button, &QPushButton::click);
+    else if (way == QLatin1String("timerOverDialog") || way == QLatin1String("timerOverProgress")) {
+        QDialog* dialog = way == QLatin1String("timerOverDialog") ? new QDialog(&window)
+                                                                  : new QProgressDialog(&window);
+        dialog->setModal(true);
+        dialog->show();
+        QTimer::singleShot(0, button, &QPushButton::click);
+        // Closed once the click's work is done.
+        QObject::connect(button, &QPushButton::clicked, dialog, &QObject::deleteLater);
+    }
     else
         QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
     QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
