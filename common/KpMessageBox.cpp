@@ -177,9 +177,9 @@ bool KpMessageBox::closesByItself() const
     // In server mode nobody waits for a box, unless it answers the customer's own click or key
     // at the window, or a dialog the customer works in waits below it (an order wizard whose
     // sending reports back later): then the customer is there and the box waits like any
-    // other.
+    // other. A box of a core-API request never waits: its caller waits for the answer.
     return inDeamonMode() && !myAskedInServerMode && !KpCustomersInput::active()
-           && !aDialogWaitsForTheCustomer(this);
+           && (KpCustomersInput::servingRequest() || !aDialogWaitsForTheCustomer(this));
 }
 
 bool KpMessageBox::inDeamonMode()

@@ -3,6 +3,7 @@
 // failures travel as the reply's return code, never as SOAP faults.
 
 #include "KpCoreAPI.h"
+#include "KpCustomersInput.h"
 
 #include "KpProductList.h"
 #include "KpResourceDescription.h"
@@ -42,10 +43,14 @@ template <class F>
 void inGuiThread(F&& operation)
 {
     KpCoreAPI* api = KpCoreAPI::instance();
-    if (QThread::currentThread() == api->thread())
+    const auto served = [&operation] {
+        const KpCustomersInput::ServedRequest request;
         operation();
+    };
+    if (QThread::currentThread() == api->thread())
+        served();
     else
-        QMetaObject::invokeMethod(api, std::forward<F>(operation), Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(api, served, Qt::BlockingQueuedConnection);
 }
 
 // Room for the count items of a reply's list in the context's memory (none for no items).

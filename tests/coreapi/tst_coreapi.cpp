@@ -7,6 +7,7 @@
 #include "KpConfig.h"
 #include "KpCoreAPI.h"
 #include "KpDemoServerProcess.h"
+#include "KpMessageBox.h"
 #include "KpProductList.h"
 #include "KpTR.h"
 #include "KpTestSupport.h"
@@ -15,6 +16,8 @@
 
 #include <QtConcurrent/QtConcurrent>
 #include <QTcpSocket>
+#include <QDialog>
+#include <QMessageBox>
 #include <QImage>
 #include <QElapsedTimer>
 
@@ -242,6 +245,55 @@ private slots:
             seen.insert(answer);
         }
         QCOMPARE(seen.size(), 2);
+    }
+
+    // In server mode a box of a request closes by itself, also while the customer works in a
+    // dialog of the window (a box at the customer's own input there would wait): the caller
+    // gets its answer and nothing waits for a person.
+    void requestBoxesCloseOverTheCustomersDialog()
+    {
+        KpPLUGIN::KpMessageBox::setDaemonMode(true);
+        auto serverModeEnds = qScopeGuard([] { KpPLUGIN::KpMessageBox::setDaemonMode(false); });
+        QDialog customers;
+        customers.setModal(true);
+        customers.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&customers));
+        // Every message box seen while the request runs.
+        QStringList seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&seen] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (box && box->isVisible() && !seen.contains(box->text()))
+                    seen << box->text();
+            }
+        });
+        watch.start(5);
+        // A box left waiting would hold the request: closed after 10 s, so that the test fails
+        // instead of hanging.
+        QTimer::singleShot(10000, &customers, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    box->reject();
+            }
+        });
+        // A saved product that cannot be opened: an empty product folder.
+        QVERIFY(QDir().mkpath(work + QStringLiteral("/empty.cpr")));
+        const QByteArray ep = endpoint.toLatin1();
+        QElapsedTimer took;
+        took.start();
+        const QString got = call([ep](struct soap* s) {
+            coreapi::coreapi__loadCPRResponse r;
+            if (coreapi::soap_call_coreapi__loadCPR(s, ep.constData(), nullptr, nullptr, (char*)"empty.cpr", r))
+                return QStringLiteral("fault");
+            return code(r.returnCode);
+        });
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(got, QStringLiteral("20200 editing failed"));
+        QCOMPARE(seen, QStringList{QStringLiteral("Opening failed.")});
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY(!(qobject_cast<QMessageBox*>(w) && w->isVisible()));
+        QVERIFY(customers.isVisible());
     }
 
     void operationsWithoutAnOpenProduct()

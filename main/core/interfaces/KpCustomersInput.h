@@ -160,6 +160,35 @@ private:
     bool mySaved;
 };
 
+// The application object's property that counts the requests of the core API being carried
+// out now (one inside the other while a box of one of them runs its own loop).
+inline const char* const requestsProperty = "kpServingRequests";
+
+// While a request of the core API is carried out: nobody waits for its boxes, not even a
+// customer who works in a dialog below them, and its caller waits for the answer.
+class ServedRequest
+{
+public:
+    ServedRequest() { add(1); }
+    ~ServedRequest() { add(-1); }
+    ServedRequest(const ServedRequest&) = delete;
+    ServedRequest& operator=(const ServedRequest&) = delete;
+
+private:
+    static void add(int step)
+    {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->setProperty(requestsProperty,
+                                     application->property(requestsProperty).toInt() + step);
+    }
+};
+
+inline bool servingRequest()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && application->property(requestsProperty).toInt() > 0;
+}
+
 // True while the innermost event the application delivers is the customer's own input.
 // Without a tracking application object (a host of its own, a test) always false.
 inline bool active()
