@@ -147,7 +147,7 @@ QWidget* KpProductPluginFactory::createTouchToolsWidget(KpLayoutWidget* widget)
     grid->setRowStretch(0, 1);
     if (QPushButton* cart = hostButton(bar, "back2basket",
                                        text("Shopping cart", "@Zum Warenkorb"), widget,
-                                       SLOT(endEditAtCustomersClick())))
+                                       SLOT(endEdit())))
         grid->addWidget(cart, 1, 0);
     // The German caption has no "@" on purpose: the host shows it as it stands.
     if (QPushButton* mouse = hostButton(bar, "mouse_mode", text("Mouse Mode", "Maus Betrieb"),

@@ -203,7 +203,7 @@ QWidget* KpProductPluginFactory::createButton(const QString& name, QBoxLayout* b
     } else if (name == QLatin1String("cancelplugin")) {
         made = hostButton("cancelplugin", "Dismiss", "@Verwerfen", SLOT(cancelEdit()));
     } else if (name == QLatin1String("back2basket")) {
-        made = hostButton("back2basket", "Shopping cart", "@Zum Warenkorb", SLOT(endEditAtCustomersClick()));
+        made = hostButton("back2basket", "Shopping cart", "@Zum Warenkorb", SLOT(endEdit()));
     } else if (name == QLatin1String("preview")) {
         if (hasPreview())
             made = hostButton("preview", "Preview", "@Vorschau", SLOT(previewProduct()));

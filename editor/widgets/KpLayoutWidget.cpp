@@ -1340,15 +1340,6 @@ void KpLayoutWidget::saveProduct()
     KpProductPluginFacade::lumoraInterface()->save(myProduct->containerDir(), true);
 }
 
-bool KpLayoutWidget::endEditAtCustomersClick()
-{
-    const bool before = myEndedAtCustomersClick;
-    myEndedAtCustomersClick = true;
-    const bool ended = endEdit();
-    myEndedAtCustomersClick = before;
-    return ended;
-}
-
 bool KpLayoutWidget::endEdit()
 {
     KpLumoraInterface* host = KpProductPluginFacade::lumoraInterface();
@@ -1375,10 +1366,6 @@ bool KpLayoutWidget::endEdit()
         const QStringList quality = myProduct->checkAndSave(1);
         QMessageBox* box = KpProductPluginFactory::instance()->createCheckContentErrorBox(
             myProduct->productname(), completeness, errors, quality);
-        // Asked at the customer's click, the question waits for the answer in server mode too:
-        // "Put in Basket" puts the product in the basket, Cancel keeps editing.
-        if (auto* asked = qobject_cast<KpPLUGIN::KpMessageBox*>(box))
-            asked->setAskedInServerMode(myEndedAtCustomersClick);
         const int answer = box->exec();
         delete box;
         if (answer != QMessageBox::Ok)

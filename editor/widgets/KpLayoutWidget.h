@@ -186,8 +186,6 @@ public:
     // The product was created just before this editing began (the host says so through the
     // plug-in interface).
     bool myIsFreshlyCreated = false;
-    // The editing is ended at a click of the customer at the window (not at the host's request).
-    bool myEndedAtCustomersClick = false;
 
 signals:
     void itemSelected(bool);
@@ -217,10 +215,6 @@ public slots:
     void saveProduct();
     virtual bool endEdit();
     virtual bool cancelEdit();
-    // The editor's own "Shopping cart" button: the customer at the window clicked it, so its
-    // question is shown and waited for in server mode too (the host's request to end the
-    // editing, e.g. one of the core API, keeps its boxes closing by themselves there).
-    bool endEditAtCustomersClick();
     void setZoom(int value);
     void selectFromThumbs(const QModelIndex& current, const QModelIndex& previous);
     void sceneSelectionChanged();

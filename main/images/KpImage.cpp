@@ -2,6 +2,7 @@
 #include "KpWholeFile.h"
 
 #include "KpCropRect.h"
+#include "KpDownloadCheck.h"
 #include "KpExif.h"
 #include "KpImageLoader.h"
 #include "KpImageLoaderJPEG.h"
@@ -12,7 +13,6 @@
 #include "KpXmlText.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -967,22 +967,11 @@ bool KpImage::save()
         // The copy is the original's bytes: a lost copy can be made again from the original
         // as long as that is still the file it was made of (its size and its fingerprint).
         originalBytes = bytes;
-        originalFingerprint = fileFingerprint(target);
+        originalFingerprint = KpPLUGIN::KpDownloadCheck::sha256OfFile(target);
         writeMetadata();
     }
     savedImage = copied;
     return copied;
-}
-
-QByteArray KpImage::fileFingerprint(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return QByteArray();
-    return hash.result().toHex();
 }
 
 bool KpImage::storeCopyMissing() const
@@ -1007,12 +996,12 @@ bool KpImage::restoreStoreCopy()
         || !original.isFile() || original.size() != originalBytes
         || original.absoluteFilePath() == QFileInfo(fullpath).absoluteFilePath())
         return false;
-    if (fileFingerprint(original.absoluteFilePath()) != originalFingerprint)
+    if (KpPLUGIN::KpDownloadCheck::sha256OfFile(original.absoluteFilePath()) != originalFingerprint)
         return false;
     QDir().mkpath(QFileInfo(fullpath).absolutePath());
     if (!KpPlatformIndependent::copyFile(original.absoluteFilePath(), fullpath, true)
         || QFileInfo(fullpath).size() != originalBytes
-        || fileFingerprint(fullpath) != originalFingerprint) {
+        || KpPLUGIN::KpDownloadCheck::sha256OfFile(fullpath) != originalFingerprint) {
         QFile::remove(fullpath);
         return false;
     }

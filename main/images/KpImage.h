@@ -109,8 +109,6 @@ public:
     // still the one the copy was made of (the same number of bytes and the same SHA-256
     // fingerprint); true when the copy is there afterwards.
     bool restoreStoreCopy();
-    // The SHA-256 of a file's bytes in hexadecimal; empty when it cannot be read.
-    static QByteArray fileFingerprint(const QString& path);
     // The last save() failed because the disc of the picture store had no room for the copy
     // (not because the picture could not be read).
     bool saveLackedRoom() const { return saveFoundNoRoom; }

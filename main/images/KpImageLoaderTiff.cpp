@@ -422,28 +422,10 @@ void putUnassociated16(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, u
 }
 
 // The same of planes lying apart.
-void putUnassociatedPlanes8(TIFFRGBAImage*, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromSkew,
-                            int32_t toSkew, unsigned char* r, unsigned char* g, unsigned char* b, unsigned char* a)
+template <typename Sample, typename Eight>
+void putUnassociatedPlanes(uint32_t* to, uint32_t w, uint32_t h, int32_t fromSkew, int32_t toSkew,
+                           const Sample* r, const Sample* g, const Sample* b, const Sample* a, Eight eight)
 {
-    for (uint32_t i = 0; i < h; ++i) {
-        for (uint32_t x = 0; x < w; ++x)
-            *to++ = uint32_t(*r++) | (uint32_t(*g++) << 8) | (uint32_t(*b++) << 16) | (uint32_t(*a++) << 24);
-        to += toSkew;
-        r += fromSkew;
-        g += fromSkew;
-        b += fromSkew;
-        a += fromSkew;
-    }
-}
-
-void putUnassociatedPlanes16(TIFFRGBAImage*, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromSkew,
-                             int32_t toSkew, unsigned char* r8, unsigned char* g8, unsigned char* b8, unsigned char* a8)
-{
-    const uint16_t* r = reinterpret_cast<const uint16_t*>(r8);
-    const uint16_t* g = reinterpret_cast<const uint16_t*>(g8);
-    const uint16_t* b = reinterpret_cast<const uint16_t*>(b8);
-    const uint16_t* a = reinterpret_cast<const uint16_t*>(a8);
-    auto eight = [](uint32_t v) { return (v * 255 + 32767) / 65535; };
     for (uint32_t i = 0; i < h; ++i) {
         for (uint32_t x = 0; x < w; ++x)
             *to++ = eight(*r++) | (eight(*g++) << 8) | (eight(*b++) << 16) | (eight(*a++) << 24);
@@ -453,6 +435,21 @@ void putUnassociatedPlanes16(TIFFRGBAImage*, uint32_t* to, uint32_t, uint32_t, u
         b += fromSkew;
         a += fromSkew;
     }
+}
+
+void putUnassociatedPlanes8(TIFFRGBAImage*, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromSkew,
+                            int32_t toSkew, unsigned char* r, unsigned char* g, unsigned char* b, unsigned char* a)
+{
+    putUnassociatedPlanes(to, w, h, fromSkew, toSkew, r, g, b, a, [](uint32_t v) { return v; });
+}
+
+void putUnassociatedPlanes16(TIFFRGBAImage*, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h, int32_t fromSkew,
+                             int32_t toSkew, unsigned char* r8, unsigned char* g8, unsigned char* b8, unsigned char* a8)
+{
+    putUnassociatedPlanes(to, w, h, fromSkew, toSkew, reinterpret_cast<const uint16_t*>(r8),
+                          reinterpret_cast<const uint16_t*>(g8), reinterpret_cast<const uint16_t*>(b8),
+                          reinterpret_cast<const uint16_t*>(a8),
+                          [](uint32_t v) { return (v * 255 + 32767) / 65535; });
 }
 
 // Has libtiff's conversion (just begun) hand over unassociated colour and alpha as they are,

@@ -1742,7 +1742,8 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
                 mw->action(QStringLiteral("order.saveAs"))->trigger();
             else if (way == QLatin1String("cartButtonServer")) {
                 QVERIFY(editorCartButton);
-                editorCartButton->click();
+                // The customer's own click at the window.
+                QTest::mouseClick(editorCartButton, Qt::LeftButton);
             } else
                 removeAllButton->click();
             KpConfig::instance()->setInDeamonMode(false);
