@@ -122,6 +122,24 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QGraphicsItem* firstItemOfType(fun_040904::KpComplexProduct& product, int type)
+{
+    for (int row = 0; row < product.rowCount(); ++row) {
+        for (QGraphicsItem* item : product.pageGroupAt(row)->scene()->items())
+            if (item->type() == type)
+                return item;
+    }
+    return nullptr;
+}
+
+void addTypedAndPastedRows(const QList<std::pair<const char*, QString>>& texts)
+{
+    for (const auto& [name, text] : texts) {
+        QTest::addRow("%s, typed", name) << text << false;
+        QTest::addRow("%s, pasted", name) << text << true;
+    }
+}
+
 QDomElement parseElement(const QString& text)
 {
     static QList<QDomDocument> keep;

@@ -52,6 +52,13 @@ QString bundleSource();
 // that is no XML stops the test program.
 QDomElement parseElement(const QString& text);
 
+// The first item of that graphics-item type on the product's pages (in page-group order);
+// null when there is none.
+QGraphicsItem* firstItemOfType(fun_040904::KpComplexProduct& product, int type);
+// Rows "<name>, typed" and "<name>, pasted" of the columns typed (QString) and pasted (bool),
+// for each named text.
+void addTypedAndPastedRows(const QList<std::pair<const char*, QString>>& texts);
+
 // Every message box of the editor is answered with the button (Escape when the box lacks
 // it) and recorded as "text|informative text" in boxTexts(). The editor's warning dialogs
 // with a "Don't show again" box are answered alike (accepted for Ok, or when their OK button

@@ -251,12 +251,7 @@ void tst_KpGIText::blankTextSurvivesSavingAndReopening()
 
     KpComplexProduct again(m_product->containerDir(), "5001");
     again.init();
-    KpGIText* back = nullptr;
-    for (int row = 0; row < again.rowCount() && !back; ++row) {
-        for (QGraphicsItem* item : again.pageGroupAt(row)->scene()->items())
-            if (item->type() == KpGIText::Type)
-                back = static_cast<KpGIText*>(item);
-    }
+    auto* back = static_cast<KpGIText*>(KpEditorTestSupport::firstItemOfType(again, KpGIText::Type));
     QVERIFY(back);
     QCOMPARE(back->text(), content);
     QVERIFY(back->hasContent());
@@ -267,21 +262,14 @@ void tst_KpGIText::typedTextKeepsEveryCharacter_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("pasted");
-    const struct {
-        const char* name;
-        QString text;
-    } texts[] = {
+    KpEditorTestSupport::addTypedAndPastedRows({
         {"three no-break spaces", QStringLiteral("\u00a0\u00a0\u00a0")},
         {"no-break space inside a word", QStringLiteral("a\u00a0b")},
         {"narrow no-break space", QStringLiteral("\u202f")},
         {"no-break space between spaces", QStringLiteral(" \u00a0 ")},
         {"ideographic, em and no-break space", QStringLiteral("\u3000\u2003\u00a0")},
         {"no-break spaces on two lines", QStringLiteral("10\u00a0kg\n5\u00a0\u20ac")},
-    };
-    for (const auto& t : texts) {
-        QTest::addRow("%s, typed", t.name) << t.text << false;
-        QTest::addRow("%s, pasted", t.name) << t.text << true;
-    }
+    });
 }
 
 // What the customer types or pastes into a text on the page is stored as typed: a no-break
@@ -318,12 +306,7 @@ void tst_KpGIText::typedTextKeepsEveryCharacter()
 
     KpComplexProduct again(m_product->containerDir(), "5001");
     again.init();
-    KpGIText* back = nullptr;
-    for (int row = 0; row < again.rowCount() && !back; ++row) {
-        for (QGraphicsItem* item : again.pageGroupAt(row)->scene()->items())
-            if (item->type() == KpGIText::Type)
-                back = static_cast<KpGIText*>(item);
-    }
+    auto* back = static_cast<KpGIText*>(KpEditorTestSupport::firstItemOfType(again, KpGIText::Type));
     QVERIFY(back);
     QCOMPARE(back->text().toUcs4(), typed.toUcs4());
     QCOMPARE(back->checkCompletness(), QStringList());

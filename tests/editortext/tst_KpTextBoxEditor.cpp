@@ -335,19 +335,12 @@ void tst_KpTextBoxEditor::typedTextKeepsEveryCharacter_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("pasted");
-    const struct {
-        const char* name;
-        QString text;
-    } texts[] = {
+    KpEditorTestSupport::addTypedAndPastedRows({
         {"three no-break spaces", QStringLiteral("\u00a0\u00a0\u00a0")},
         {"no-break space inside a word", QStringLiteral("a\u00a0b")},
         {"narrow no-break space", QStringLiteral("\u202f")},
         {"the placeholder's words with a no-break space", QStringLiteral("Your\u00a0text")},
-    };
-    for (const auto& t : texts) {
-        QTest::addRow("%s, typed", t.name) << t.text << false;
-        QTest::addRow("%s, pasted", t.name) << t.text << true;
-    }
+    });
 }
 
 // A text box edited in its dialog keeps every character typed or pasted, through the saving
@@ -380,12 +373,7 @@ void tst_KpTextBoxEditor::typedTextKeepsEveryCharacter()
 
     KpComplexProduct again(m_product->containerDir(), "5001");
     again.init();
-    KpGITextBox* back = nullptr;
-    for (int row = 0; row < again.rowCount() && !back; ++row) {
-        for (QGraphicsItem* each : again.pageGroupAt(row)->scene()->items())
-            if (each->type() == KpGITextBox::Type)
-                back = static_cast<KpGITextBox*>(each);
-    }
+    auto* back = static_cast<KpGITextBox*>(KpEditorTestSupport::firstItemOfType(again, KpGITextBox::Type));
     QVERIFY(back);
     QCOMPARE(back->document()->toRawText().toUcs4(), typed.toUcs4());
     QVERIFY(back->hasContent());
