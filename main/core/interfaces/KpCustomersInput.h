@@ -74,10 +74,13 @@ public:
     template <class Deliver>
     bool deliver(const QObject* receiver, const QEvent* event, Deliver&& base)
     {
-        // Events of other threads (connections of the core API, loaders) are not the window's.
-        if (QThread::currentThread() != myThread)
-            return base();
+        // Most events (paints, layouts, shows) are neither input nor work of their own: they
+        // pass at once. Events of other threads (connections of the core API, loaders) are
+        // not the window's.
         int kind = kindOf(event);
+        if ((kind < 0 && event->type() != QEvent::Drop && event->type() != QEvent::Close)
+            || QThread::currentThread() != myThread)
+            return base();
         const bool toWindow = receiver && receiver->isWindowType();
         if (event->type() == QEvent::Drop && toWindow) {
             // A drop is handed to the window by the window system's drag handling, from
