@@ -399,6 +399,19 @@ QString lastDigits(const QString& text, int count)
     return digits.right(count);
 }
 
+// Replaces every non-empty text below the node by "***".
+void maskTexts(QDomNode node)
+{
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isText() || child.isCDATASection()) {
+            if (!child.nodeValue().trimmed().isEmpty())
+                child.setNodeValue(QStringLiteral("***"));
+        } else {
+            maskTexts(child);
+        }
+    }
+}
+
 void redactElements(QDomDocument document, const QString& name,
                     const std::function<void(QDomElement)>& action)
 {
@@ -426,6 +439,13 @@ QDomDocument KpOrderVARNXMLBuilder::redacted(const QDomDocument& document)
         redactElements(copy, name, [](QDomElement element) {
             element.parentNode().removeChild(element);
         });
+    // Who the customer is and where the customer lives stays out of the log as well: the
+    // address records, the names of card and account owners and the customer's notes keep
+    // their elements, each text is replaced.
+    for (const QString& name : { QStringLiteral("buyer"), QStringLiteral("recipient"),
+                                 QStringLiteral("cardowner"), QStringLiteral("accountowner"),
+                                 QStringLiteral("bankname"), QStringLiteral("notes") })
+        redactElements(copy, name, [](QDomElement element) { maskTexts(element); });
     return copy;
 }
 

@@ -26,7 +26,8 @@ class KpProductPluginInterface;
 // line whose product or product-editor plug-in is missing, or a negative amount.
 //
 // The document holds payment data and passwords: it is never written to the log. Debug
-// output about it goes through redactedText().  The card number and the card check number
+// output about it goes through redactedText(), which also masks the customer's names, addresses,
+// contact data and notes.  The card number and the card check number
 // stand only in the payment document of the authorisation (buildPayment()): the order
 // document, which also goes with every cost question and onto the CD, carries their elements
 // empty.

@@ -1149,6 +1149,14 @@ private slots:
         for (const char* secret : { "4111111111111111", "737", "1234567890", "Vb4Ht8Ln3",
                                     "WebAlbumSecret", "Geheim!2011" })
             QVERIFY2(!log.contains(QLatin1String(secret)), secret);
+        // Nor who the customer is or where the customer lives.
+        for (const QString personal :
+             { QStringLiteral("Anna"), QStringLiteral("Köhler"), QStringLiteral("Lindenweg"),
+               QStringLiteral("50667"), QStringLiteral("Köln"), QStringLiteral("anna@example.org"),
+               QStringLiteral("0221 123456"), QStringLiteral("0170 1234567"),
+               QStringLiteral("anna.k") })
+            QVERIFY2(!log.contains(personal), qPrintable(personal));
+        QVERIFY(log.contains(QLatin1String("<buyer>")));
         QVERIFY(!log.contains(text));
         QVERIFY(!log.contains(QLatin1String("<cvn")));
         if (method == KpOrder::CREDITCARD)
