@@ -2281,7 +2281,8 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
                 addIt = false;
             } else if (askAgain && picture) {
                 const QPixmap thumb = picture->getThumbnailAsPixmap();
-                KpImageConflictDialog dialog(thumb, thumb, conflictsAhead,
+                // The box offers the same answer for the conflicts after this one.
+                KpImageConflictDialog dialog(thumb, thumb, conflictsAhead - 1,
                                              fromFileSystem ? QApplication::activeWindow() : nullptr);
                 dialog.exec();
                 if (dialog.acceptPressed) {

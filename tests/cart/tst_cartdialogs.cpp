@@ -453,7 +453,7 @@ private slots:
         QCOMPARE(KpConfig::instance()->warnSimpleOrderDoubleImage(), warn);
     }
 
-    // Pictures already in the cart: asked once each, the count offered falls by one.
+    // Pictures already in the cart: asked once each, the count of further conflicts falls by one.
     void duplicatesAreAskedOneByOne()
     {
         const QStringList files = { picturePath("d1.jpg"), picturePath("d2.jpg"), picturePath("d3.jpg") };
@@ -464,7 +464,8 @@ private slots:
         answers.button = "add";
         answers.install();
         cart->addFiles(files, true, nullptr);
-        QCOMPARE(answers.offered, (QList<int>{ 3, 2, 1 }));
+        // Three conflicts in all: the first box offers the same for the next two.
+        QCOMPARE(answers.offered, (QList<int>{ 2, 1, 0 }));
         QCOMPARE(cart->rowCount(), 6);
     }
 
@@ -500,7 +501,7 @@ private slots:
             answers.offered.clear();
             const int before = cart->rowCount();
             cart->addFiles(listed);
-            QCOMPARE(answers.offered, (QList<int>{ 2, 1 }));
+            QCOMPARE(answers.offered, (QList<int>{ 1, 0 }));
             QCOMPARE(cart->rowCount(), before + (rowsAfter - 2));
         }
     }
