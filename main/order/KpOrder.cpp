@@ -1828,8 +1828,13 @@ void KpOrder::setVoucher(int slot, QString code)
     if (slot < 0 || slot >= 10)
         return;
     // Every white-space character goes, the Unicode ones a pasted code may carry too (a
-    // no-break space, U+2003, U+3000), not only the ASCII ones.
-    code.removeIf([](QChar c) { return c.isSpace(); });
+    // no-break space, U+2003, U+3000), not only the ASCII ones, and so do the invisible ones
+    // (zero-width space, byte-order mark, soft hyphen, control characters): none of them can be
+    // part of a code.
+    code.removeIf([](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Format
+               || c.category() == QChar::Other_Control;
+    });
     myVouchers[slot] = code;
 }
 

@@ -164,6 +164,11 @@ private slots:
         QTest::newRow("pasted with a no-break space") << QStringList{ QStringLiteral("DEMO10\u00a0") } << true << 1 << 0;
         QTest::newRow("pasted between an em space and an ideographic space")
             << QStringList{ QStringLiteral("\u2003DEMO\u00a010\u3000") } << true << 1 << 0;
+        // Invisible characters a copied code may carry are not part of it either.
+        QTest::newRow("pasted with a zero-width space and a byte-order mark")
+            << QStringList{ QStringLiteral("\ufeffDEMO\u200b10") } << true << 1 << 0;
+        QTest::newRow("pasted with a soft hyphen, a word joiner and a tab")
+            << QStringList{ QStringLiteral("DE\u00adMO\u206010\t") } << true << 1 << 0;
     }
     void vouchers()
     {
