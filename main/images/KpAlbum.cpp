@@ -305,8 +305,8 @@ void KpAlbum::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
     int counter = 0;
     int added = 0;
     QList<KpImagePtr> oversized;
-    // The picture whose copy found the disc full: the pictures after it would not fit either.
-    QString noRoomFor;
+    // The pictures whose copies found the disc full; smaller ones after them may still fit.
+    QStringList noRoomFor;
     for (const KpAlbumPathPair& pair : pairs) {
         controller->setProgress(counter);
         const KpImagePtr picture = KpImage::findOrCreateImage(pair.first);
@@ -316,8 +316,7 @@ void KpAlbum::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
             // A picture too large to be used is named with the others at the end.
             oversized.append(picture);
         } else if (picture && picture->saveLackedRoom()) {
-            noRoomFor = pair.first;
-            break;
+            noRoomFor << pair.first;
         } else {
             // The picture as the customer knows it: the file it came from, not its name in the
             // store.
@@ -351,7 +350,7 @@ void KpAlbum::addImagesThreaded(const QList<KpAlbumPathPair>& pairs)
                                            "%2 Bild(er). Auch das Album konnte nicht gespeichert "
                                            "werden: Der nächste Start zeigt es ohne die jetzt "
                                            "hinzugefügten Bilder.")),
-                added, int(pairs.size()) - counter);
+                added, int(noRoomFor.size()));
         controller->showNoRoomDialog(noRoomFor, what);
     }
     controller->showOversizedDialog(oversized);

@@ -407,28 +407,44 @@ void KpAlbumController::showAlbumNotSavedDialog(const QString& albumName,
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void KpAlbumController::showNoRoomDialog(const QString& fileName, const KpPLUGIN::KpMessageText& what)
+void KpAlbumController::showNoRoomDialog(const QStringList& fileNames,
+                                         const KpPLUGIN::KpMessageText& what)
 {
     const QString folder = KpConfig::hasInstance()
         ? KpConfig::instance()->rootDirectory()
         : QFileInfo(KpImageSettings::imageDirectory()).absolutePath();
+    QStringList shown;
+    for (const QString& name : fileNames)
+        shown << KpMessageText::escaped(QDir::toNativeSeparators(name));
+    const QString pattern = fileNames.size() == 1
+        ? KpTR::TRANSLATE(
+              tr("<qt>The picture<br><b>%1</b><br>could not be copied into the program's data "
+                 "folder %2, because there is no free disc space left there.<br><br>%3<br><br>"
+                 "Please free some disc space on that drive (for example by deleting files you "
+                 "no longer need and emptying the waste basket), then add the pictures that "
+                 "were left out again.</qt>"),
+              tr("@<qt>Das Bild<br><b>%1</b><br>konnte nicht in den Datenordner %2 des Programms "
+                 "kopiert werden, weil dort kein Speicherplatz mehr frei ist.<br><br>%3<br><br>"
+                 "Bitte schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht "
+                 "mehr benötigte Dateien löschen und den Papierkorb leeren), und fügen Sie die "
+                 "ausgelassenen Bilder danach erneut hinzu.</qt>"))
+        : KpTR::TRANSLATE(
+              tr("<qt>The pictures<br><b>%1</b><br>could not be copied into the program's data "
+                 "folder %2, because there is no free disc space left there.<br><br>%3<br><br>"
+                 "Please free some disc space on that drive (for example by deleting files you "
+                 "no longer need and emptying the waste basket), then add the pictures that "
+                 "were left out again.</qt>"),
+              tr("@<qt>Die Bilder<br><b>%1</b><br>konnten nicht in den Datenordner %2 des "
+                 "Programms kopiert werden, weil dort kein Speicherplatz mehr frei ist.<br><br>"
+                 "%3<br><br>Bitte schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie "
+                 "nicht mehr benötigte Dateien löschen und den Papierkorb leeren), und fügen Sie "
+                 "die ausgelassenen Bilder danach erneut hinzu.</qt>"));
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Critical,
         KpTR::TRANSLATE(tr("No free disc space available."), tr("@Kein freier Speicherplatz vorhanden.")),
-        KpMessageText::fill(
-            KpTR::TRANSLATE(
-                tr("<qt>The picture<br><b>%1</b><br>could not be copied into the program's data "
-                   "folder %2, because there is no free disc space left there.<br><br>%3<br><br>"
-                   "Please free some disc space on that drive (for example by deleting files you "
-                   "no longer need and emptying the waste basket), then add the pictures that "
-                   "were left out again.</qt>"),
-                tr("@<qt>Das Bild<br><b>%1</b><br>konnte nicht in den Datenordner %2 des Programms "
-                   "kopiert werden, weil dort kein Speicherplatz mehr frei ist.<br><br>%3<br><br>"
-                   "Bitte schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht "
-                   "mehr benötigte Dateien löschen und den Papierkorb leeren), und fügen Sie die "
-                   "ausgelassenen Bilder danach erneut hinzu.</qt>")),
-            QDir::toNativeSeparators(fileName), QDir::toNativeSeparators(QDir(folder).absolutePath()),
-            what),
+        KpMessageText::fill(pattern,
+                            KpMessageText::rich(shown.join(QStringLiteral("<br>"))),
+                            QDir::toNativeSeparators(QDir(folder).absolutePath()), what),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -55,11 +55,12 @@ public:
     // "Yes to all" nothing more is shown until the operation ends (closeProgress, or
     // endWriteFailureAnswers for an operation without a progress dialog).
     bool showWriteFailedDialog(const QString& fileName);
-    // A picture could not be copied into the data folder because its disc is full: one box
-    // names the picture and the folder, says what became of the operation's pictures (what,
+    // Pictures could not be copied into the data folder because its disc is full: one box
+    // names them and the folder, says what became of the operation's pictures (what,
     // from the caller: the shopping cart's or album's state) and what to do. The operation is
     // over; nothing is asked.
-    void showNoRoomDialog(const QString& fileName, const KpPLUGIN::KpMessageText& what);
+    // fileNames: every picture that did not fit, as the customer knows it.
+    void showNoRoomDialog(const QStringList& fileNames, const KpPLUGIN::KpMessageText& what);
     // An album's file could not be written (a full disc): one box tells the customer so and
     // what became of the change (KpAlbum::saveOrTell).
     void showAlbumNotSavedDialog(const QString& albumName, KpAlbum::NotSaved consequence);

@@ -2245,8 +2245,8 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     // and only when lines were added.
     const int linesBefore = int(myOrderItems.size());
     int added = 0;
-    // The picture whose copy found the disc full, and how many pictures were left out with it.
-    QString noRoomFor;
+    // The pictures whose copies found the disc full, and how many they are.
+    QStringList noRoomFor;
     int leftOut = 0;
     ++myLoading;
     ++myShopWideValuesWait;
@@ -2349,13 +2349,11 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
                 item->resetCropRect(false);
                 ++added;
             } else if (picture->saveLackedRoom()) {
-                // The disc is full: the pictures after this one would not fit either. The
-                // customer is told once, after the cart was written (below).
-                noRoomFor = shownName;
-                for (int k = i; k < files.size(); ++k)
-                    if (!files.at(k).isEmpty() && !files.at(k).endsWith(QLatin1String(".cpr")))
-                        ++leftOut;
-                break;
+                // The disc is full for this picture; smaller ones after it may still fit. The
+                // customer is told once, after the cart was written (below), with every
+                // picture left out.
+                noRoomFor << shownName;
+                ++leftOut;
             } else if (!albums->showWriteFailedDialog(shownName)) {
                 // The picture could not be copied into the store (or is no store picture),
                 // and the customer does not want to go on.

@@ -847,26 +847,34 @@ private slots:
         QTest::addColumn<int>("linesBefore"); // lines in the shopping cart before
         QTest::addColumn<int>("fitting");     // small pictures first, which the disc still takes
         QTest::addColumn<int>("tooLarge");    // pictures after them, which it does not take
+        QTest::addColumn<bool>("largeFirst"); // the pictures it does not take come first
         QTest::addColumn<int>("limit");       // the bytes a file may have on the full disc
         QTest::addColumn<bool>("listSaved");  // the shopping cart's or album's file is written
         QTest::addColumn<QString>("what");    // what the box says became of the pictures
         const QString cartUnchanged = "No picture was added; the shopping cart is unchanged.";
         const QString twoInCart = "Added to the shopping cart: 2 picture(s). Not added: 4 picture(s).";
-        QTest::newRow("cart, one picture") << "cart" << 0 << 0 << 1 << 4000 << true << cartUnchanged;
-        QTest::newRow("cart, add all of six") << "cart" << 0 << 0 << 6 << 4000 << true << cartUnchanged;
-        QTest::newRow("cart, two fit") << "cart" << 0 << 2 << 4 << 4000 << true << twoInCart;
+        QTest::newRow("cart, one picture") << "cart" << 0 << 0 << 1 << false << 4000 << true << cartUnchanged;
+        QTest::newRow("cart, add all of six") << "cart" << 0 << 0 << 6 << false << 4000 << true << cartUnchanged;
+        QTest::newRow("cart, two fit") << "cart" << 0 << 2 << 4 << false << 4000 << true << twoInCart;
+        // Add all: only the first picture does not fit; the others are added all the same.
+        QTest::newRow("cart, only the first does not fit")
+            << "cart" << 0 << 5 << 1 << true << 4000 << true
+            << "Added to the shopping cart: 5 picture(s). Not added: 1 picture(s).";
         QTest::newRow("cart, two fit, the cart's file does not")
-            << "cart" << 20 << 2 << 4 << 1000 << false
+            << "cart" << 20 << 2 << 4 << false << 1000 << false
             << twoInCart + " The shopping cart could not be saved either: the lines shown stay in it "
                            "while the program runs, but the next start finds it as it was last saved. "
                            "It is saved again with its next change and when the program ends.";
-        QTest::newRow("album, none fits") << "album" << 0 << 0 << 6 << 4000 << true
+        QTest::newRow("album, none fits") << "album" << 0 << 0 << 6 << false << 4000 << true
                                           << "No picture was added; the album is unchanged.";
-        QTest::newRow("album, two fit") << "album" << 0 << 2 << 4 << 4000 << true
+        QTest::newRow("album, two fit") << "album" << 0 << 2 << 4 << false << 4000 << true
                                         << "Added to the album: 2 picture(s). Not added: 4 picture(s).";
+        QTest::newRow("album, only the first does not fit")
+            << "album" << 0 << 5 << 1 << true << 4000 << true
+            << "Added to the album: 5 picture(s). Not added: 1 picture(s).";
     }
-    // One full disc, one box: a picture that does not fit on the data folder's disc ends the
-    // batch with a box that says so, names the picture, says what became of the pictures and of
+    // One full disc, one box: pictures that do not fit on the data folder's disc are left out,
+    // the others are added, and one box at the end says so, names every picture left out, says what became of the pictures and of
     // the shopping cart or album, and what to do. Neither the general "Copying failed." question
     // nor the shopping cart's own "not saved" box follows; a cart that did not change is not
     // written at all.
@@ -876,6 +884,7 @@ private slots:
         QFETCH(int, linesBefore);
         QFETCH(int, fitting);
         QFETCH(int, tooLarge);
+        QFETCH(bool, largeFirst);
         QFETCH(int, limit);
         QFETCH(bool, listSaved);
         QFETCH(QString, what);
@@ -883,13 +892,16 @@ private slots:
         ++serial;
         for (int i = 0; i < linesBefore; ++i)
             addLine(cart, "101", 1, QStringLiteral("nr%1_before%2.jpg").arg(serial).arg(i));
-        QStringList files;
+        QStringList small, large;
         for (int i = 0; i < fitting; ++i)
-            files << picturePath(QStringLiteral("nr%1_small%2.jpg").arg(serial).arg(i), 8, 8);
+            small << picturePath(QStringLiteral("nr%1_small%2.jpg").arg(serial).arg(i), 8, 8);
         for (int i = 0; i < tooLarge; ++i)
-            files << picturePath(QStringLiteral("nr%1_large%2.jpg").arg(serial).arg(i), 1500, 1000);
-        for (const QString& file : files)
-            QVERIFY((QFileInfo(file).size() < limit) == (files.indexOf(file) < fitting));
+            large << picturePath(QStringLiteral("nr%1_large%2.jpg").arg(serial).arg(i), 1500, 1000);
+        for (const QString& file : small)
+            QVERIFY(QFileInfo(file).size() < limit);
+        for (const QString& file : large)
+            QVERIFY(QFileInfo(file).size() >= limit);
+        const QStringList files = largeFirst ? large + small : small + large;
         const QByteArray cartBefore = KpTestSupport::readFile(currentCartPath());
         if (!listSaved)
             QVERIFY(cartBefore.size() > limit);
@@ -917,8 +929,9 @@ private slots:
         }));
 
         const QString folder = QDir::toNativeSeparators(QDir(KpConfig::instance()->rootDirectory()).absolutePath());
-        const QString box = "No free disc space available.|<qt>The picture<br><b>" + files.at(fitting)
-                            + "</b><br>could not be copied into the program's data folder " + folder
+        const QString box = "No free disc space available.|<qt>The picture"
+                            + QString(large.size() > 1 ? "s" : "") + "<br><b>"
+                            + large.join("<br>") + "</b><br>could not be copied into the program's data folder " + folder
                             + ", because there is no free disc space left there.<br><br>" + what
                             + "<br><br>Please free some disc space on that drive (for example by deleting "
                               "files you no longer need and emptying the waste basket), then add the "
@@ -945,7 +958,7 @@ private slots:
             QCOMPARE(boxTexts(), QStringList{ box });
         }
         // The pictures left out are added once there is room.
-        cart->addFiles(files.mid(fitting), true, nullptr);
+        cart->addFiles(large, true, nullptr);
         QCOMPARE(cart->rowCount(), linesBefore + fitting + tooLarge);
         QCOMPARE(boxTexts(), QStringList{ box });
     }
