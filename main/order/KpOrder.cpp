@@ -1039,6 +1039,18 @@ bool KpOrder::writeCurrentCart()
     return false;
 }
 
+namespace {
+
+// The editions that empty the cart at a regular quit: their boxes promise nothing of the cart
+// for the next start.
+bool cartEmptiedAtQuit()
+{
+    KpOfflineClientFactory* factory = KpOfflineClientFactory::instance();
+    return factory && factory->emptyOrderOnRegularQuit();
+}
+
+} // namespace
+
 void KpOrder::saveCurrentCart()
 {
     // The lines shown would be missing at the next start: the customer is told what to do,
@@ -1050,6 +1062,18 @@ void KpOrder::saveCurrentCart()
         QMessageBox::Critical,
         KpTR::TRANSLATE(tr("Shopping cart not saved."), tr("@Warenkorb nicht gespeichert.")),
         KpPLUGIN::KpMessageText::fill(
+            cartEmptiedAtQuit() ?
+            KpTR::TRANSLATE(tr("<qt>The shopping cart could not be saved: there is not enough free disc "
+                               "space in the data folder %1, or its file could not be written. The lines "
+                               "shown stay in the shopping cart while the program runs; when the program "
+                               "ends, the shopping cart is emptied. Please free some disc space; the "
+                               "shopping cart is saved again with its next change.</qt>"),
+                            tr("@<qt>Der Warenkorb konnte nicht gespeichert werden: Im Datenverzeichnis "
+                               "%1 ist nicht genug Speicherplatz frei, oder seine Datei konnte nicht "
+                               "geschrieben werden. Die angezeigten Positionen bleiben im Warenkorb, "
+                               "solange das Programm läuft; beim Beenden des Programms wird der Warenkorb "
+                               "geleert. Bitte schaffen Sie Speicherplatz; der Warenkorb wird bei seiner "
+                               "nächsten Änderung erneut gespeichert.</qt>")) :
             KpTR::TRANSLATE(tr("<qt>The shopping cart could not be saved: there is not enough free disc "
                                "space in the data folder %1, or its file could not be written. The lines "
                                "shown stay in the shopping cart while the program runs, but the next "
@@ -2399,6 +2423,15 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
             added, leftOut);
         if (!saved)
             what = KpPLUGIN::KpMessageText::fill(
+                cartEmptiedAtQuit() ?
+                KpTR::TRANSLATE(
+                    tr("%1 The shopping cart could not be saved either: the lines shown stay in it "
+                       "while the program runs, and it is emptied when the program ends. It is saved "
+                       "again with its next change."),
+                    tr("@%1 Auch der Warenkorb konnte nicht gespeichert werden: Die angezeigten "
+                       "Positionen bleiben darin, solange das Programm läuft, und er wird beim Beenden "
+                       "des Programms geleert. Er wird bei seiner nächsten Änderung erneut "
+                       "gespeichert.")) :
                 KpTR::TRANSLATE(
                     tr("%1 The shopping cart could not be saved either: the lines shown stay in it "
                        "while the program runs, but the next start finds it as it was last saved. "

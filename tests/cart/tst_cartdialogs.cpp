@@ -21,6 +21,7 @@
 #include "KpAlbumController.h"
 #include "KpAlbumDir.h"
 #include "KpConfig.h"
+#include "KpDaltaFactory.h"
 #include "KpFullDisc.h"
 #include "KpImage.h"
 #include "KpImageConflictDialog.h"
@@ -974,6 +975,15 @@ private slots:
                "lines shown stay in the shopping cart while the program runs, but the next start "
                "finds the shopping cart as it was last saved. Please free some disc space; the "
                "shopping cart is saved again with its next change and when the program ends.</qt>";
+        // Editions 10002 and 10004 empty the cart when the program ends: nothing is promised
+        // for the next start.
+        QTest::newRow("cart, an edition that empties it at quit")
+            << "cart emptied at quit"
+            << "Shopping cart not saved.|<qt>The shopping cart could not be saved: there is not "
+               "enough free disc space in the data folder %1, or its file could not be written. The "
+               "lines shown stay in the shopping cart while the program runs; when the program "
+               "ends, the shopping cart is emptied. Please free some disc space; the shopping cart "
+               "is saved again with its next change.</qt>";
         QTest::newRow("album")
             << "album"
             << "Album not saved.|<qt>The album <b>Long list</b> could not be saved: there is not "
@@ -989,6 +999,13 @@ private slots:
     {
         QFETCH(QString, road);
         QFETCH(QString, box);
+        QScopedPointer<KpOfflineClientFactory> edition;
+        if (road == "cart emptied at quit") {
+            edition.reset(new KpDaltaFactory(qApp));
+            myFactory = edition.data();
+            QVERIFY(edition->emptyOrderOnRegularQuit());
+        }
+        auto noEdition = qScopeGuard([] { myFactory = nullptr; });
         const int limit = 1000;
         QStringList before;
         for (int i = 0; i < 80; ++i)
@@ -1021,7 +1038,7 @@ private slots:
         }));
 
         // The cart's box names the data folder.
-        if (road == "cart")
+        if (road != "album")
             box = box.arg(QDir::toNativeSeparators(QFileInfo(KpConfig::instance()->orderDirectory()).absolutePath()));
         QCOMPARE(boxTexts(), QStringList{ box });
         QCOMPARE(KpTestSupport::readFile(listFile), listBefore);
