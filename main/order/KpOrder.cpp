@@ -1837,7 +1837,9 @@ void KpOrder::setStore(QString store)
 {
     myStore = store;
     myStoreDealerID = KpStoreList::instance()->findStoreID(store);
-    if (choicesAreCustomerSettings())
+    // Only a store the customer chose is remembered: the choice of delivery clears the order's
+    // store on its way, which must not forget the one saved for the next order.
+    if (choicesAreCustomerSettings() && !store.isEmpty())
         KpConfig::instance()->setStore(store);
 }
 

@@ -22,6 +22,8 @@
 #include "KpCheckBox.h"
 #include "KpClock.h"
 #include "KpConfig.h"
+#include "KpStore.h"
+#include "KpStoreList.h"
 #include "KpCustomer.h"
 #include "KpImage.h"
 #include "KpInfoDialogGlobalProperties.h"
@@ -569,6 +571,45 @@ private slots:
         run->cancel();
         QCOMPARE(lab.count(QStringLiteral("closeOrder")), 2);
         QVERIFY(KpOrder::instance()->VARNID().isEmpty());
+    }
+
+    // Passing over the choice of delivery and payment forgets no saved choice: the store the
+    // customer picked up from last time stays remembered, whether the customer goes on to the
+    // store page, goes back or cancels there.
+    void savedStoreKeptOverThePickUpChoice_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("leave"); // how the customer leaves after the choice
+        for (const char* kind : { "configurable", "classic" }) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, cancel").arg(kind))) << kind << "cancel";
+            QTest::newRow(qPrintable(QStringLiteral("%1, back and cancel").arg(kind))) << kind << "back";
+        }
+    }
+    void savedStoreKeptOverThePickUpChoice()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, leave);
+        std::unique_ptr<Run> run = newRun(kind);
+        QCOMPARE(fillCart(run.get(), false), QString());
+        // The lab's second store, as the store page lists it.
+        QVERIFY(KpStoreList::instance()->stores().size() > 1);
+        const QString saved = KpStoreList::instance()->stores().at(1)->toString();
+        QCOMPARE(saved, QStringLiteral("80331 München, Demo Photo Lab Corner, Marktplatz 7"));
+        KpConfig::instance()->setStore(saved);
+        auto* pickUp = child<QRadioButton>(run->page(), QStringLiteral("OUTLET/PICKUP"));
+        QVERIFY(pickUp);
+        pickUp->setChecked(true);
+        run->next();
+        QVERIFY2(run->at() != QLatin1String("choice"), qPrintable(run->at()));
+        QCOMPARE(KpConfig::instance()->store(), saved);
+        if (leave == QLatin1String("back")) {
+            run->back();
+            QCOMPARE(run->at(), QStringLiteral("choice"));
+        }
+        run->cancel();
+        QCOMPARE(KpConfig::instance()->store(), saved);
+        KpTestSupport::forgetSettings();
+        QCOMPARE(KpConfig::instance()->store(), saved);
     }
 
     // PayPal started again in one order.  A second start asks first: Ok sends the customer to a
