@@ -13,6 +13,7 @@
 #include "KpXmlText.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -40,11 +41,26 @@ KpImageLoader* readerOf(const QString& format, const QString& path)
 }
 
 // Whether the file holds a JPEG stream, whatever its name says (a bitmap saved as .jpg is
-// sent to the lab as a JPEG made from it, never as it is).
+// sent to the lab as a JPEG made from it, never as it is): its first bytes are a JPEG's start
+// of image and the marker after it. An empty or unreadable file, or a folder, holds none,
+// whatever its suffix.
 bool holdsJpeg(const QString& path)
 {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    if (!file.read(3).startsWith("\xFF\xD8\xFF"))
+        return false;
     KpImageLoader* reader = KpImageLoader::loaderForFile(path);
     return reader && reader->name() == QLatin1String("JPEG");
+}
+
+// The lock of the store copies' checks and of their making again: the views, the order and
+// the upload may ask for the same picture at once.
+QMutex& storeCopyLock()
+{
+    static QMutex lock;
+    return lock;
 }
 
 // The central list of every picture the program has made or read.  Its lock is held only
@@ -438,6 +454,10 @@ KpImagePtr KpImage::newMemoryImage(const QImage& image, const QString& title,
     KpImage* created = new KpImage(folder, name, name);
     KpImagePtr ptr(created);
     created->savedImage = QFileInfo::exists(path);
+    // The copy holds the edit, which no original file has: it is known by its own size and
+    // fingerprint.
+    created->editBytes = QFileInfo(path).size();
+    created->editFingerprint = KpPLUGIN::KpDownloadCheck::sha256OfFile(path);
     created->imageTitle = title;
     created->hasTitle = true;
     created->setOriginalFileSystemFullpath(originalPath);
@@ -488,9 +508,11 @@ KpImage::KpImage(const QString& title, const QString& name)
     savedImage = true;
 
     readMetadata(true);
-    if (storeCopyMissing() && !restoreStoreCopy())
+    // Every stored picture is looked at when it is read; only what the file system tells, so
+    // that a start with a large cart reads no picture's bytes.
+    if (!restoreStoreCopy(CopyCheck::Quick))
         qWarning().noquote() << QStringLiteral("KpImage::KpImage --- WARNING: the store copy %1 is "
-                                               "missing and cannot be made again from %2.")
+                                               "missing or damaged and cannot be made again from %2.")
                                     .arg(fullpath, originalFileSystemFullpath);
 
     const QString thumbFile = thumbnailPath(internalName);
@@ -608,6 +630,8 @@ void KpImage::readMetadata(bool allFields)
         imageFormatText = format;
     originalBytes = text("originalBytes").toLongLong();
     originalFingerprint = text("originalSha256").toLatin1();
+    editBytes = text("editBytes").toLongLong();
+    editFingerprint = text("editSha256").toLatin1();
     const QString original = text("originalFileSystemFullpath");
     if (!original.isEmpty()) {
         setOriginalFileSystemFullpath(original);
@@ -648,6 +672,10 @@ bool KpImage::writeMetadata()
         add("originalBytes", QString::number(originalBytes));
     if (!originalFingerprint.isEmpty())
         add("originalSha256", QString::fromLatin1(originalFingerprint));
+    if (editBytes > 0)
+        add("editBytes", QString::number(editBytes));
+    if (!editFingerprint.isEmpty())
+        add("editSha256", QString::fromLatin1(editFingerprint));
 
     if (!KpPLUGIN::writeWholeFile(metadataPath(internalName),
                                   KpPLUGIN::KpXmlText::documentText(doc, 1).toUtf8())) {
@@ -803,10 +831,14 @@ QImage* KpImage::loadImageTurned(QByteArray* exif, QByteArray* icc, unsigned int
                                  bool* turned)
 {
     optimized = false;
-    // A store copy lost while the program runs is made again from its original first, as
-    // at the start and before an order.
-    if (storeCopyMissing())
-        restoreStoreCopy();
+    // A store copy lost or damaged while the program runs is made again from its original
+    // first, as at the start and before an order; one that cannot be is not shown, cut or
+    // edited as if it were the picture.
+    if (!restoreStoreCopy()) {
+        qWarning().noquote() << QStringLiteral(
+            "Datei %1 wurde in der Zwischenzeit entfernt, laden nicht moeglich.").arg(fullpath);
+        return nullptr;
+    }
     KpImageLoader* loader = readerOf(imageFormatText, fullpath);
     if (!loader) {
         qWarning().noquote() << QStringLiteral("Kein Loader für %1 verfügbar").arg(imageFormatText);
@@ -841,17 +873,18 @@ unsigned int KpImage::exifOrientation()
     if (known >= 0)
         return unsigned(known);
     unsigned int orientation = 0;
-    // Read from the copy itself: one lost is made again first, or its turn would be lost too.
-    if (storeCopyMissing())
-        restoreStoreCopy();
-    if (!fullpath.isEmpty() && KpPLUGIN::KpExif::isEnabled()) {
+    // Read from the copy itself: one lost is made again first, or its turn would be lost too;
+    // a damaged one gives no turn and the next look reads it again.
+    const bool good = restoreStoreCopy();
+    if (good && !fullpath.isEmpty() && KpPLUGIN::KpExif::isEnabled()) {
         std::unique_ptr<KpPLUGIN::KpExif> exif(KpPLUGIN::KpExif::tryNew());
         if (exif && exif->setContent(fullpath))
             orientation = exif->orientation();
     }
     if (orientation > 8)
         orientation = 0;
-    orientationRead.store(int(orientation));
+    if (good)
+        orientationRead.store(int(orientation));
     return orientation;
 }
 
@@ -968,23 +1001,72 @@ bool KpImage::save()
         // as long as that is still the file it was made of (its size and its fingerprint).
         originalBytes = bytes;
         originalFingerprint = KpPLUGIN::KpDownloadCheck::sha256OfFile(target);
+        editBytes = 0;
+        editFingerprint.clear();
+        {
+            QMutexLocker lock(&storeCopyLock());
+            verifiedStamp = stampOf(QFileInfo(target));
+        }
         writeMetadata();
     }
     savedImage = copied;
     return copied;
 }
 
-bool KpImage::storeCopyMissing() const
+KpImage::FileStamp KpImage::stampOf(const QFileInfo& info)
 {
-    return savedImage && !fullpath.isEmpty() && !QFileInfo::exists(fullpath);
+    FileStamp stamp;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch();
+    stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch();
+    return stamp;
 }
 
-bool KpImage::restoreStoreCopy()
+bool KpImage::storeCopyIsEdit() const
 {
-    // The views, the order and the upload may ask for the same picture at once.
+    return editBytes > 0 || !editFingerprint.isEmpty();
+}
+
+KpImage::StoreCopy KpImage::storeCopyState(CopyCheck check) const
+{
+    if (!savedImage || fullpath.isEmpty())
+        return StoreCopy::Good;
+    const QFileInfo info(fullpath);
+    if (!info.exists() && !info.isSymLink())
+        return StoreCopy::Missing;
+    // What was recorded of the copy: an edit's own bytes, else its original's, which it holds.
+    // A copy stored before anything was recorded is only known to be a file with content.
+    const bool edit = storeCopyIsEdit();
+    const qint64 bytes = edit ? editBytes : originalBytes;
+    const QByteArray fingerprint = edit ? editFingerprint : originalFingerprint;
+    if (!info.isFile() || !info.isReadable() || info.size() == 0
+        || (bytes > 0 && info.size() != bytes))
+        return StoreCopy::Damaged;
+    if (check == CopyCheck::Quick || fingerprint.isEmpty())
+        return StoreCopy::Good;
+    const FileStamp stamp = stampOf(info);
+    {
+        QMutexLocker lock(&storeCopyLock());
+        if (verifiedStamp == stamp)
+            return StoreCopy::Good;
+    }
+    if (KpPLUGIN::KpDownloadCheck::sha256OfFile(fullpath) != fingerprint)
+        return StoreCopy::Damaged;
+    // Read whole only while the file stayed as it was looked at.
+    if (!(stampOf(QFileInfo(fullpath)) == stamp))
+        return StoreCopy::Damaged;
+    QMutexLocker lock(&storeCopyLock());
+    verifiedStamp = stamp;
+    return StoreCopy::Good;
+}
+
+bool KpImage::restoreStoreCopy(CopyCheck check)
+{
+    // One at a time: the views, the order and the upload may ask for the same picture at once.
     static QMutex restoring;
     QMutexLocker lock(&restoring);
-    if (!storeCopyMissing())
+    const StoreCopy state = storeCopyState(check);
+    if (state == StoreCopy::Good)
         return true;
     // Only a copy of its original's bytes is made again (an edited picture's copy holds what
     // no original has), and only from the very file it was made of: the same size and the
@@ -992,19 +1074,35 @@ bool KpImage::restoreStoreCopy()
     // place by a viewer, is not that file; nor is any original of a copy stored without a
     // fingerprint, whose sameness cannot be known.
     const QFileInfo original(originalFileSystemFullpath);
-    if (originalBytes <= 0 || originalFingerprint.isEmpty() || originalFileSystemFullpath.isEmpty()
-        || !original.isFile() || original.size() != originalBytes
+    if (storeCopyIsEdit() || originalBytes <= 0 || originalFingerprint.isEmpty()
+        || originalFileSystemFullpath.isEmpty() || !original.isFile() || original.size() != originalBytes
         || original.absoluteFilePath() == QFileInfo(fullpath).absoluteFilePath())
         return false;
     if (KpPLUGIN::KpDownloadCheck::sha256OfFile(original.absoluteFilePath()) != originalFingerprint)
         return false;
-    QDir().mkpath(QFileInfo(fullpath).absolutePath());
+    // What stands in the copy's place goes: a damaged file, an empty folder (never a folder
+    // with anything in it).
+    const QFileInfo place(fullpath);
+    if (place.isDir() && !place.isSymLink()) {
+        if (!QDir().rmdir(fullpath))
+            return false;
+    } else if (place.exists() || place.isSymLink()) {
+        if (!QFile::remove(fullpath))
+            return false;
+    }
+    QDir().mkpath(place.absolutePath());
     if (!KpPlatformIndependent::copyFile(original.absoluteFilePath(), fullpath, true)
         || QFileInfo(fullpath).size() != originalBytes
         || KpPLUGIN::KpDownloadCheck::sha256OfFile(fullpath) != originalFingerprint) {
         QFile::remove(fullpath);
         return false;
     }
+    {
+        QMutexLocker stampLock(&storeCopyLock());
+        verifiedStamp = stampOf(QFileInfo(fullpath));
+    }
+    // A turn read from what stood there before is read again from the copy.
+    orientationRead.store(-1);
     qDebug().noquote() << QStringLiteral("KpImage::restoreStoreCopy --- the store copy %1 was "
                                          "made again from %2.").arg(fullpath, original.absoluteFilePath());
     return true;

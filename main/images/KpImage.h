@@ -14,6 +14,7 @@
 #include "SmartPtr.h"
 
 class QByteArray;
+class QFileInfo;
 class QMutex;
 class QPixmap;
 class KpCropRect;
@@ -103,12 +104,24 @@ public:
     // The size of an oversized picture as its file gives it; invalid for any other.
     QSize oversizedSize() const;
     bool isSavedImage() const;
-    // The program's own copy of a stored picture is gone (a cleaned or damaged picture store).
-    bool storeCopyMissing() const;
-    // Makes a missing store copy again from the picture's original file, where that file is
-    // still the one the copy was made of (the same number of bytes and the same SHA-256
-    // fingerprint); true when the copy is there afterwards.
-    bool restoreStoreCopy();
+    // What the program's own copy of a stored picture is against what was recorded of it when
+    // it was made (its size and its SHA-256 fingerprint): there as it was, gone, or damaged
+    // (cut, replaced by another file, a folder in its place, unreadable).
+    enum class StoreCopy { Good, Missing, Damaged };
+    // How far a copy is looked at: Quick compares what the file system tells (it is a readable
+    // file of the recorded size), for every picture at the start; Full reads the file's bytes
+    // for their fingerprint too, where the copy is about to be shown, cut or sent. A copy found
+    // good is not read again while its size and times stay as they were.
+    enum class CopyCheck { Quick, Full };
+    StoreCopy storeCopyState(CopyCheck check = CopyCheck::Full) const;
+    // The store copy holds an edit of a picture (no original file has its bytes): it cannot be
+    // made again from an original.
+    bool storeCopyIsEdit() const;
+    // The one check every road that reads a store copy passes: true when the copy is good, or
+    // was made again from the picture's original file because it was gone or damaged and that
+    // file is still the one the copy was made of (the same number of bytes and the same SHA-256
+    // fingerprint). False when the copy cannot be had as it was recorded.
+    bool restoreStoreCopy(CopyCheck check = CopyCheck::Full);
     // The last save() failed because the disc of the picture store had no room for the copy
     // (not because the picture could not be read).
     bool saveLackedRoom() const { return saveFoundNoRoom; }
@@ -194,6 +207,23 @@ private:
     int crc16 = 0;
     qint64 originalBytes = 0; // the original file's size when the store copy was made of it
     QByteArray originalFingerprint; // and its bytes' SHA-256 (hexadecimal)
+    // The store copy's own size and fingerprint where it is not its original's bytes (an edit).
+    qint64 editBytes = 0;
+    QByteArray editFingerprint;
+    // The state of the file (size, modification and change times) in which the copy was last
+    // found to hold its recorded fingerprint.
+    struct FileStamp
+    {
+        qint64 size = -1;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        bool operator==(const FileStamp& o) const
+        {
+            return size == o.size && modified == o.modified && changed == o.changed;
+        }
+    };
+    mutable FileStamp verifiedStamp;
+    static FileStamp stampOf(const QFileInfo& info);
     bool brokenImage = false;
     QSize oversize;
     bool savedImage = false;

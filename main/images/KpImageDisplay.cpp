@@ -46,14 +46,44 @@ void KpImageDisplay::imageDeletedRequester()
 
 void KpImageDisplay::imageDeletedRequester(const KpImage* picture)
 {
-    if (!picture || !picture->storeCopyMissing()) {
+    const KpImage::StoreCopy state = picture ? picture->storeCopyState() : KpImage::StoreCopy::Good;
+    if (state == KpImage::StoreCopy::Good) {
         imageDeletedRequester();
         return;
     }
     const QString title = KpPLUGIN::KpMessageText::escaped(picture->getImageTitle());
     const QString original = picture->getOriginalFileSystemFullpath();
+    const bool damaged = state == KpImage::StoreCopy::Damaged;
     QString text;
-    if (original.isEmpty()) {
+    if (picture->storeCopyIsEdit()) {
+        // An edit is not its original's bytes: the original is not what is wrong.
+        text = (damaged ? KpTR::TRANSLATE(
+                              tr("<qt>The program's copy of the edited picture <b>%1</b> is damaged; an "
+                                 "edited picture cannot be made again from its original file.<br>Edit "
+                                 "the original picture again.</qt>"),
+                              tr("@<qt>Die Kopie des bearbeiteten Bildes <b>%1</b> im Programm ist "
+                                 "beschädigt; ein bearbeitetes Bild kann nicht aus seiner Originaldatei "
+                                 "neu erstellt werden.<br>Bearbeiten Sie das Originalbild erneut.</qt>"))
+                        : KpTR::TRANSLATE(
+                              tr("<qt>The program's copy of the edited picture <b>%1</b> is missing; an "
+                                 "edited picture cannot be made again from its original file.<br>Edit "
+                                 "the original picture again.</qt>"),
+                              tr("@<qt>Die Kopie des bearbeiteten Bildes <b>%1</b> im Programm fehlt; ein "
+                                 "bearbeitetes Bild kann nicht aus seiner Originaldatei neu erstellt "
+                                 "werden.<br>Bearbeiten Sie das Originalbild erneut.</qt>")))
+                   .arg(title);
+    } else if (damaged) {
+        text = KpTR::TRANSLATE(
+                   tr("<qt>The program's copy of the picture <b>%1</b> is damaged and cannot be made "
+                      "again, because its original file<br><b>%2</b><br>is missing or was changed."
+                      "<br>Put the original file back in its place, or add the picture again from its "
+                      "folder.</qt>"),
+                   tr("@<qt>Die Kopie des Bildes <b>%1</b> im Programm ist beschädigt und kann nicht "
+                      "neu erstellt werden, weil seine Originaldatei<br><b>%2</b><br>fehlt oder "
+                      "geändert wurde.<br>Legen Sie die Originaldatei wieder an ihren Platz, oder "
+                      "fügen Sie das Bild aus seinem Ordner neu hinzu.</qt>"))
+                   .arg(title, KpPLUGIN::KpMessageText::escaped(QDir::toNativeSeparators(original)));
+    } else if (original.isEmpty()) {
         text = KpTR::TRANSLATE(
                    tr("<qt>The program's copy of the picture <b>%1</b> is missing and cannot be made "
                       "again, because its original file is unknown.<br>Add the picture again from "

@@ -116,6 +116,28 @@ void KpNetworkErrorVARN::raiseFileMissing(const QString& file, const QString& li
     raise(FileUnreadable);
 }
 
+void KpNetworkErrorVARN::raisePictureNotSent(const QString& picture, const QString& line,
+                                             const QString& reason, const QString& remedy)
+{
+    const QString pattern =
+        line.isEmpty()
+            ? pick("The picture \"%1\" of the order cannot be sent. %2 The transmission has been stopped.",
+                   "@Das Bild \"%1\" des Auftrages kann nicht gesendet werden. %2 Die Übertragung wurde "
+                   "abgebrochen.")
+            : pick("The picture \"%1\" of %3 cannot be sent. %2 The transmission has been stopped.",
+                   "@Das Bild \"%1\" von %3 kann nicht gesendet werden. %2 Die Übertragung wurde "
+                   "abgebrochen.");
+    QString text = line.isEmpty() ? pattern.arg(KpPLUGIN::KpMessageText::escaped(picture),
+                                                KpPLUGIN::KpMessageText::escaped(reason))
+                                  : pattern.arg(KpPLUGIN::KpMessageText::escaped(picture),
+                                                KpPLUGIN::KpMessageText::escaped(reason),
+                                                KpPLUGIN::KpMessageText::escaped(line));
+    if (!remedy.isEmpty())
+        text += QLatin1Char(' ') + KpPLUGIN::KpMessageText::escaped(remedy);
+    setMessage(FileUnreadable, text);
+    raise(FileUnreadable);
+}
+
 void KpNetworkErrorVARN::raiseFileUnreadable()
 {
     setMessage(FileUnreadable, fileReadWriteText());

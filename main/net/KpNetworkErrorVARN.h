@@ -55,6 +55,11 @@ public:
     // Raises 701 with a message that names the file of the order that is not here and the
     // cart line it belongs to (none when the line is not known).
     void raiseFileMissing(const QString& file, const QString& line);
+    // Raises 701 for a picture of the order whose file cannot be had: the picture by the name
+    // of its own file, the cart line it belongs to (none when not known), why (a sentence) and
+    // what the customer can do (may be empty).
+    void raisePictureNotSent(const QString& picture, const QString& line, const QString& reason,
+                             const QString& remedy);
     // Raises 701 with its own message.
     void raiseFileUnreadable();
     // Raises 915 with a message that names the refused address.

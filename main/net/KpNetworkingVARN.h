@@ -261,6 +261,10 @@ protected:
     QString myAuthorisedOrderID;
     QList<AuthorisedPayment> myAuthorisedPayments;
 
+    // Whether the order's picture file of that name can be sent (KpOrder::prepareTransferFile);
+    // otherwise 701 is raised with a message that names the picture by its own file.
+    bool pictureReadyToSend(KpOrder* order, const QString& name);
+
     bool myAuthorised = false;
     struct soap* soap = nullptr;
     QByteArray myKeyAccount;

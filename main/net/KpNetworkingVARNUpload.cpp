@@ -5,6 +5,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSet>
@@ -20,6 +21,7 @@
 #include "KpOrder.h"
 #include "KpOrderVARNXMLBuilder.h"
 #include "KpSoapCompat.h"
+#include "KpStoppedLines.h"
 #include "KpTR.h"
 #include "varnH.h"
 
@@ -244,6 +246,52 @@ void KpNetworkingVARN::flushFiles()
                                KpSoapCompat::text(soap, sessionID.toLatin1().constData()), r);
 }
 
+bool KpNetworkingVARN::pictureReadyToSend(KpOrder* order, const QString& name)
+{
+    // The cart and its pictures belong to the GUI thread, which meanwhile processes events: a
+    // store copy lost or damaged since the order's files were made (during a long upload, or
+    // before a resumed one) is made again from its original there, a transfer copy from the
+    // store copy.
+    QString problem;
+    auto prepare = [&] {
+        KpImagePtr picture;
+        const KpOrder::TransferFile state = order->prepareTransferFile(name, &picture);
+        if (state == KpOrder::TransferFile::Ready || !picture)
+            return;
+        // The customer knows the picture by its own file, not by the store's name of it.
+        QString file = QFileInfo(picture->getOriginalFileSystemFullpath()).fileName();
+        if (file.isEmpty())
+            file = picture->getImageTitle();
+        const QString line = myFileLines.value(name);
+        if (state == KpOrder::TransferFile::NotPrepared) {
+            myError->raisePictureNotSent(
+                file, line,
+                KpTR::TRANSLATE(tr("It could not be prepared for sending."),
+                                tr("@Es konnte nicht für das Senden aufbereitet werden.")),
+                QString());
+        } else if (picture->storeCopyIsEdit()) {
+            myError->raisePictureNotSent(file, line, KpStoppedLines::pictureCopyFault(*picture), QString());
+        } else {
+            myError->raisePictureNotSent(
+                file, line, KpStoppedLines::pictureCopyFault(*picture),
+                KpTR::TRANSLATE(tr("Please put its original file %1 back in its place; then it can be sent."),
+                                tr("@Bitte legen Sie seine Originaldatei %1 wieder an ihren Platz; dann "
+                                   "kann es gesendet werden."))
+                    .arg(QDir::toNativeSeparators(picture->getOriginalFileSystemFullpath())));
+        }
+        problem = file;
+    };
+    if (QThread::currentThread() == thread())
+        prepare();
+    else
+        QMetaObject::invokeMethod(this, prepare, Qt::BlockingQueuedConnection);
+    if (problem.isEmpty())
+        return true;
+    qWarning().noquote() << "KpNetworkingVARN::uploadOnePicture --- WARNING: the picture " + problem
+                                + " of " + name + " cannot be sent.";
+    return false;
+}
+
 bool KpNetworkingVARN::uploadOnePicture(KpOrder* order, QString originalName, QString name)
 {
     Q_UNUSED(originalName);
@@ -252,6 +300,11 @@ bool KpNetworkingVARN::uploadOnePicture(KpOrder* order, QString originalName, QS
     myLastUploadFileMissing = false;
     if (soap)
         KpSoapCompat::prepareOrderServerContext(soap);
+    if (order && !pictureReadyToSend(order, name)) {
+        myLastUploadFileMissing = true;
+        qDebug() << "KpNetworkingVARN::uploadOnePicture <-- " << false;
+        return false;
+    }
     const QString path = KpImage::getFullpathForNetworkOrder(name);
     emit uploadImage(path);
     QCoreApplication::processEvents();

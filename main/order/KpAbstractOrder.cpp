@@ -638,10 +638,12 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 containerLine = true;
             } else {
                 picture = KpImage::findImage(first);
-                // A picture whose own copy in the store is gone (and could not be made again
-                // from its original) is as missing as a broken one.
+                // A picture whose own copy in the store is gone or damaged (and could not be
+                // made again from its original) is as missing as a broken one. Only what the
+                // file system tells is looked at here; the copy's bytes are read before it is
+                // shown or ordered.
                 if (!picture || picture->isBrokenImage()
-                    || (picture->storeCopyMissing() && !picture->restoreStoreCopy())) {
+                    || !picture->restoreStoreCopy(KpImage::CopyCheck::Quick)) {
                     ++failures;
                     leftOutNames << lineDescription(fields);
                     continue;

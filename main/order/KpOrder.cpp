@@ -1693,9 +1693,14 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
             }
         } else if (refused) {
             // Once a line is refused nothing is sent: no copies of pictures are made.
-        } else if (KpImagePtr picture = item->image()) {
-            // A store copy lost since the order was checked is made again where it can be.
-            picture->restoreStoreCopy();
+        } else if (KpImagePtr picture = item->image(); picture && !picture->restoreStoreCopy()) {
+            // A store copy lost or damaged since the order was checked, which cannot be made
+            // again from its original: the line is named with every other such line, and
+            // nothing is sent.
+            refusal = KpPLUGIN::KpMessageText::fill(QStringLiteral("%1: %2"), picture->getImageTitle(),
+                                                    KpStoppedLines::pictureCopyFault(*picture)).text();
+            return tellRefused();
+        } else if (picture) {
             bool written = true;
             if (!item->needsCrop()) {
                 written = picture->makeJPEGforTransfer(calcOptimalDimension(picture))

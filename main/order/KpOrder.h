@@ -182,6 +182,13 @@ public:
     // any of them needs (-1 x -1 when no product says).
     QSize calcOptimalCropDimension(const KpImagePtr& picture, const KpCropRect& area) const;
     QMultiHash<QString, QString> serverBasedImages() const;
+    // Just before a file of the order is sent (also in a resumed transfer): a picture's file of
+    // that name (its transfer copy, or its store copy where that is sent as it is) is there as
+    // it should be. A store copy gone or damaged is made again from its original first, a
+    // transfer copy gone is made again from the store copy. picture receives the picture of a
+    // file that is not ready (none for a file that is not a picture of this cart).
+    enum class TransferFile { Ready, CopyLost, NotPrepared };
+    TransferFile prepareTransferFile(const QString& name, KpImagePtr* picture);
     // Free and total bytes of the volume of a path; false when it cannot be queried. Replaced
     // by tests; empty: the platform's answer.
     using FreeSpaceProvider = std::function<bool(const QString& path, double& total, double& free)>;

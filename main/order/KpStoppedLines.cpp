@@ -11,6 +11,8 @@
 #include "KpXmlText.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
+#include <QtWidgets/QApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtXml/QDomDocument>
@@ -48,6 +50,16 @@ QString advice(const QString& kind, bool one, bool withDetails)
                           "said; their designs are kept.",
                           "@Bitte öffnen Sie diese Produkte im Warenkorb und ändern Sie sie wie "
                           "angegeben; ihre Gestaltung bleibt erhalten.");
+    if (kind == QLatin1String("edit"))
+        return one ? text("Please remove the line from the shopping cart, edit its picture again "
+                          "from the original picture and put it into the shopping cart.",
+                          "@Bitte entfernen Sie die Position aus dem Warenkorb, bearbeiten Sie ihr "
+                          "Bild erneut ausgehend vom Originalbild und legen Sie es in den Warenkorb.")
+                   : text("Please remove these lines from the shopping cart, edit their pictures "
+                          "again from the original pictures and put them into the shopping cart.",
+                          "@Bitte entfernen Sie diese Positionen aus dem Warenkorb, bearbeiten Sie "
+                          "ihre Bilder erneut ausgehend von den Originalbildern und legen Sie sie in "
+                          "den Warenkorb.");
     if (kind == QLatin1String("files"))
         return withDetails
                    ? text("Please put the missing picture files back where they were (their "
@@ -80,7 +92,7 @@ struct Stopped
 QStringList ordered(const QStringList& kinds)
 {
     QStringList result;
-    for (const char* kind : {"change", "files", "remake"}) {
+    for (const char* kind : {"change", "files", "edit", "remake"}) {
         if (kinds.contains(QLatin1String(kind)))
             result << QLatin1String(kind);
     }
@@ -94,41 +106,66 @@ QStringList ordered(const QStringList& kinds)
 
 } // namespace
 
+QString pictureCopyFault(const KpImage& picture)
+{
+    const bool damaged = picture.storeCopyState() == KpImage::StoreCopy::Damaged;
+    if (picture.storeCopyIsEdit())
+        return damaged ? text("The program's copy of its edited picture is damaged; an edited "
+                              "picture cannot be made again from its original file.",
+                              "@Die Kopie seines bearbeiteten Bildes im Programm ist beschädigt; ein "
+                              "bearbeitetes Bild kann nicht aus seiner Originaldatei neu erstellt "
+                              "werden.")
+                       : text("The program's copy of its edited picture is missing; an edited "
+                              "picture cannot be made again from its original file.",
+                              "@Die Kopie seines bearbeiteten Bildes im Programm fehlt; ein "
+                              "bearbeitetes Bild kann nicht aus seiner Originaldatei neu erstellt "
+                              "werden.");
+    return damaged ? text("The program's copy of its picture is damaged and cannot be made again, "
+                          "because its original file is missing or was changed.",
+                          "@Die Kopie seines Bildes im Programm ist beschädigt und kann nicht neu "
+                          "erstellt werden, weil seine Originaldatei fehlt oder geändert wurde.")
+                   : text("The program's copy of its picture is missing and cannot be made again, "
+                          "because its original file is missing or was changed.",
+                          "@Die Kopie seines Bildes im Programm fehlt und kann nicht neu erstellt "
+                          "werden, weil seine Originaldatei fehlt oder geändert wurde.");
+}
+
 bool tell(KpOrder* order, When when)
 {
     if (!order)
         return false;
     const QList<KpOrderItem*> items = order->orderItems();
     QList<Stopped> stopped;
+    // The pictures' copies are read whole for their fingerprints the first time (a large cart
+    // of camera pictures takes a moment); the box below comes with the usual cursor.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto cursorBack = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     for (int row = 0; row < items.size(); ++row) {
         const KpOrderItem* item = items.at(row);
         if (!item)
             continue;
         if (const KpImagePtr picture = item->image()) {
-            // The program's own copy of the line's picture is gone and cannot be made again
-            // from its original: nothing could be sent or written for the line.
-            if (!picture->storeCopyMissing() || picture->restoreStoreCopy())
+            // The program's own copy of the line's picture is gone or damaged and cannot be
+            // made again from its original: nothing could be sent or written for the line.
+            if (picture->restoreStoreCopy())
                 continue;
             QString name = item->product().isEmpty() ? item->productID() : item->product();
             name = KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 (%2)"), name,
                                                  picture->getImageTitle()).text();
-            const QString missing = text("The program's copy of its picture is missing and "
-                                         "cannot be made again, because its original file is "
-                                         "missing or was changed.",
-                                         "@Die Kopie seines Bildes im Programm fehlt und kann "
-                                         "nicht neu erstellt werden, weil seine Originaldatei "
-                                         "fehlt oder geändert wurde.");
             qWarning().noquote() << KpPLUGIN::KpMessageText::fill(
                 QStringLiteral("KpStoppedLines::tell --- WARNING: line %1, %2: the store copy %3 "
-                               "is missing (original %4)."),
+                               "is missing or damaged (original %4)."),
                 row + 1, name, picture->getFullpath(), picture->getOriginalFileSystemFullpath()).text();
             const QString place = KpPLUGIN::KpMessageText::fill(text("Line %1", "@Position %1"), row + 1).text();
+            // An edit is made again from the original picture by the customer; any other copy
+            // comes back once its original file is back.
+            const bool edit = picture->storeCopyIsEdit();
             QStringList files;
-            if (!picture->getOriginalFileSystemFullpath().isEmpty())
+            if (!edit && !picture->getOriginalFileSystemFullpath().isEmpty())
                 files << picture->getOriginalFileSystemFullpath();
             stopped.append({KpPLUGIN::KpMessageText::fill(QStringLiteral("%1: \"%2\": %3"), place,
-                                                          name, missing).text(),
-                            QStringList{QStringLiteral("files")}, files});
+                                                          name, pictureCopyFault(*picture)).text(),
+                            QStringList{edit ? QStringLiteral("edit") : QStringLiteral("files")}, files});
             continue;
         }
         if (!item->container() || !item->container()->isValid())
@@ -161,6 +198,8 @@ bool tell(KpOrder* order, When when)
                             .text(),
                         ordered(kinds), item->damageFiles()});
     }
+    cursorBack.dismiss();
+    QApplication::restoreOverrideCursor();
     // The cart's marks follow what was found (a repaired line loses its mark).
     if (!items.isEmpty())
         emit order->dataChanged(order->index(0), order->index(items.size() - 1));

@@ -1,7 +1,9 @@
 #ifndef KPSTOPPEDLINES_H
 #define KPSTOPPEDLINES_H
 
+class KpImage;
 class KpOrder;
+class QString;
 
 // The cart's lines whose complex product cannot be ordered as it is (its verdict,
 // KpOrderItem::damage), or whose picture the program no longer holds: one box names them all,
@@ -21,6 +23,11 @@ enum When {
 // files are gone, or whose picture's store copy is gone and cannot be made again from its
 // original), and lets the cart mark them. False when there is none.
 bool tell(KpOrder* order, When when);
+
+// The sentence that says why a picture's store copy cannot be had: gone or damaged, and that it
+// cannot be made again from its original file (which is missing or was changed, or which no
+// edit can be made from).
+QString pictureCopyFault(const KpImage& picture);
 
 } // namespace KpStoppedLines
 

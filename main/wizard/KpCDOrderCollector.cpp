@@ -275,8 +275,13 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
             QString name;
             bool made = true;
             bool shared = false;
-            // A store copy lost since the order was checked is made again where it can be.
-            picture->restoreStoreCopy();
+            // A store copy lost or damaged since the order was checked is made again where it
+            // can be; where it cannot, the line is named with every other such line, and
+            // nothing of the order stays on the desktop.
+            if (!picture->restoreStoreCopy()) {
+                myFailure = CopyFailed;
+                return tellRefused();
+            }
             if (!item->needsCrop()) {
                 const QSize size = optimise ? myOrder->calcOptimalDimension(picture)
                                             : QSize(picture->width(), picture->height());

@@ -443,6 +443,80 @@ private slots:
         }
     }
 
+    // The program's own copy of a cart picture is still there but damaged (cut to 0 bytes or to
+    // half, another picture of the same size, a folder in its place). Before any wizard, online
+    // or on CD, a copy is good only when it is what was recorded of it: one whose original is
+    // still the file it was made of is made again from it, byte for byte, and the order goes on;
+    // one whose original is gone or changed is named with its line in the box that names the
+    // lines that cannot be ordered, with the original's place under the details, and no wizard
+    // starts. Twice: the second attempt finds what the first did.
+    void damagedStoreCopies_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("original");
+        for (const char* way : {"button", "ordercd"}) {
+            for (const QString& damage : KpTestSupport::fileDamages()) {
+                for (const char* original : {"kept", "gone", "changed"})
+                    QTest::addRow("%s, %s, original %s", way, qPrintable(damage), original)
+                        << way << damage << original;
+            }
+        }
+        QTest::addRow("orderinternet, same size, original kept") << "orderinternet" << "same size" << "kept";
+        QTest::addRow("orderinternet, half, original changed") << "orderinternet" << "half" << "changed";
+    }
+
+    void damagedStoreCopies()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, damage);
+        QFETCH(QString, original);
+        KpOrder* cart = freshCart();
+        QVERIFY(addLine(cart, QStringLiteral("101"), QSize(320, 200)));
+        KpOrderItem* line = addLine(cart, QStringLiteral("101"), QSize(300, 240));
+        QVERIFY(line && line->image());
+        const QString storeFile = line->image()->getFullpath();
+        const QString source = line->image()->getOriginalFileSystemFullpath();
+        QVERIFY(storeFile != source);
+        const QByteArray bytes = KpTestSupport::readFile(storeFile);
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(KpTestSupport::damageFile(storeFile, damage));
+        QVERIFY(KpTestSupport::changeOriginal(source, original));
+        const bool kept = original == QLatin1String("kept");
+        QStringList shownDetails;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([&shownDetails](KpPLUGIN::KpMessageBox* box) {
+            boxes() << box->text() + QLatin1Char('|') + box->informativeText();
+            shownDetails << box->detailedText();
+            return box->button(QMessageBox::Ok);
+        });
+        const QString check = way == QLatin1String("ordercd") ? QStringLiteral("CD checks")
+                                                              : QStringLiteral("net checks");
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            boxes().clear();
+            shownDetails.clear();
+            if (!kept)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the store copy .* is missing or damaged")));
+            OrderController controller;
+            start(controller, way);
+            if (kept) {
+                QCOMPARE(controller.reached, QStringList{check});
+                QCOMPARE(boxes(), QStringList());
+                QCOMPARE(KpTestSupport::readFile(storeFile), bytes);
+            } else {
+                QCOMPARE(controller.reached, QStringList());
+                QCOMPARE(boxes(), QStringList{
+                    QStringLiteral("A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;9x13 (%1)&quot;: "
+                                   "The program's copy of its picture is damaged and cannot be made again, because its "
+                                   "original file is missing or was changed.<br><br>The order was not started. Please "
+                                   "put the missing picture files back where they were (their places are shown under "
+                                   "the details); then the pictures are there again.</qt>")
+                        .arg(line->image()->getImageTitle())});
+                QCOMPARE(shownDetails, QStringList{source});
+                QVERIFY(KpTestSupport::readFile(storeFile) != bytes);
+            }
+        }
+    }
+
     // The large-order check: a limit of 0 is off, and only a total strictly above a limit asks.
     void bigOrderCheck_data()
     {

@@ -1,5 +1,7 @@
 #include "KpTestSupport.h"
 
+#include <QtCore/QBuffer>
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QDir>
@@ -89,6 +91,55 @@ bool writeJpeg(const QString& path, const QSize& size, const QColor& colour, int
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return image.save(path, "JPEG", quality);
+}
+
+namespace {
+
+// A JPEG of another picture, padded with zeros (after its end of image) to the size.
+bool otherPictureOfSize(const QString& path, qint64 size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QImage image(QSize(16, 16), QImage::Format_RGB32);
+    image.fill(QColor(200, 20, 160));
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG") || bytes.size() > size)
+        return false;
+    bytes.append(QByteArray(int(size - bytes.size()), '\0'));
+    return writeFile(path, bytes);
+}
+
+} // namespace
+
+QStringList fileDamages()
+{
+    return {QStringLiteral("zero"), QStringLiteral("half"), QStringLiteral("same size"), QStringLiteral("folder")};
+}
+
+bool damageFile(const QString& path, const QString& how)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (how == QLatin1String("zero"))
+        return QFile::resize(path, 0);
+    if (how == QLatin1String("half"))
+        return QFile::resize(path, size / 2);
+    if (how == QLatin1String("same size"))
+        return otherPictureOfSize(path, size);
+    if (how == QLatin1String("folder"))
+        return QFile::remove(path) && QDir().mkdir(path);
+    if (how == QLatin1String("gone"))
+        return QFile::remove(path);
+    return false;
+}
+
+bool changeOriginal(const QString& path, const QString& state)
+{
+    if (state == QLatin1String("kept"))
+        return true;
+    if (state == QLatin1String("gone"))
+        return QFile::remove(path);
+    if (state == QLatin1String("changed"))
+        return otherPictureOfSize(path, QFileInfo(path).size());
+    return false;
 }
 
 bool writeZip(const QString& path, const QList<ZipEntry>& entries)

@@ -39,6 +39,16 @@ QString fixturePath(const QString& relativePath);
 QString fixtureText(const QString& relativePath);
 // A one-colour JPEG of that size; false when it could not be written.
 bool writeJpeg(const QString& path, const QSize& size, const QColor& colour, int quality = -1);
+// Damages a file the program relies on, as named: "zero" (cut to 0 bytes), "half" (cut to
+// half), "same size" (another picture, a JPEG of another colour padded to the file's size),
+// "folder" (an empty folder in its place: unreadable as a file, also for root), "gone".
+// False when it could not be done.
+bool damageFile(const QString& path, const QString& how);
+// The damages of damageFile that leave something in the file's place.
+QStringList fileDamages();
+// Makes a picture's original file "kept" (nothing done), "gone" or "changed" (another picture
+// in its place, of the same size when it can be). False when it could not be done.
+bool changeOriginal(const QString& path, const QString& state);
 
 // One entry of a test archive; a link entry is marked as a Unix symbolic link to its data.
 struct ZipEntry
