@@ -9,6 +9,7 @@
 #include "KpImageEditorFactory.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
+#include "KpPictureWait.h"
 #include "KpPhotoFunController.h"
 #include "KpRubberband.h"
 #include "KpTR.h"
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "KpWaitCursor.h"
 
@@ -36,21 +38,27 @@ KpCanvasPixmap::KpCanvasPixmap(QGraphicsScene* scene) : QGraphicsRectItem(nullpt
 
 void KpCanvasPixmap::setImage(QImage* image)
 {
+    setImage(image, image ? image->size() : QSize());
+}
+
+void KpCanvasPixmap::setImage(QImage* image, const QSize& size)
+{
     prepareGeometryChange();
     pixmap = (image && !image->isNull()) ? QPixmap::fromImage(*image) : QPixmap();
+    shown = pixmap.isNull() ? QSize() : size;
     averaged.clear();
-    setRect(0, 0, pixmap.width(), pixmap.height());
+    setRect(0, 0, shown.width(), shown.height());
 }
 
 QRectF KpCanvasPixmap::boundingRect() const
 {
-    return QRectF(0, 0, pixmap.width(), pixmap.height());
+    return QRectF(0, 0, shown.width(), shown.height());
 }
 
 void KpCanvasPixmap::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     if (!pixmap.isNull())
-        averaged.draw(painter, QRectF(0, 0, pixmap.width(), pixmap.height()), pixmap);
+        averaged.draw(painter, QRectF(0, 0, shown.width(), shown.height()), pixmap);
 }
 
 // ---- canvas --------------------------------------------------------------------------------
@@ -121,6 +129,8 @@ void KpCanvas::newUndoImage(QImage* img, bool copy)
     delete undoImage;
     undoImage = (img && copy) ? new QImage(img->copy()) : img;
     undoMapping = mapping;
+    undoSteps = steps;
+    undoFull = full;
     // In store mode the store picture itself is the original, so there always is one.
     emit canBackToOriginal(original != nullptr || (!memoryMode && current));
     emit canUndo(undoImage != nullptr);
@@ -131,6 +141,8 @@ void KpCanvas::newRedoImage(QImage* img, bool copy)
     delete redoImage;
     redoImage = (img && copy) ? new QImage(img->copy()) : img;
     redoMapping = mapping;
+    redoSteps = steps;
+    redoFull = full;
     emit canRedo(redoImage != nullptr);
 }
 
@@ -162,6 +174,7 @@ void KpCanvas::workOnImage(KpImagePtr picture)
     resetRubberBand();
     current = picture;
     mapping = QTransform();
+    steps.clear();
     memoryMode = false;
     callerImage = nullptr;
     startImage = QImage();
@@ -181,6 +194,8 @@ void KpCanvas::workOnImage(QImage* img)
     // The canvas edits a picture of its own; the caller's image receives every result.
     image = new QImage(startImage);
     mapping = QTransform();
+    steps.clear();
+    full = startImage.size();
     memoryMode = true;
     delete original;
     original = new QImage(startImage);
@@ -207,11 +222,36 @@ void KpCanvas::restoreCallerImage()
         *callerImage = startImage;
 }
 
-QImage* KpCanvas::loadCurrent()
+QSize KpCanvas::readBox() const
+{
+    const QList<QGraphicsView*> shownIn = views();
+    return KpPictureWait::screenBox(shownIn.isEmpty() ? nullptr : shownIn.first());
+}
+
+QImage* KpCanvas::loadCurrent(bool* cancelled)
 {
     // Edited pictures are stored as JPEG: the editor works on what will be stored, with
-    // transparent parts on white (as the store hands every picture out).
-    return workUpright ? current->loadUpright() : current->loadImage(nullptr, nullptr);
+    // transparent parts on white (as the store hands every picture out).  Upright, the picture
+    // is read as large as the screen shows it, as its thumbnail is read; it is read whole only
+    // for what needs its every pixel (a zoom past the screen, Save).  The program answers
+    // meanwhile; a long read shows its progress with Cancel.
+    const KpImagePtr picture = current;
+    const QSize box = readBox();
+    const bool upright = workUpright;
+    auto size = std::make_shared<QSize>();
+    const QImage read = KpPictureWait::run(
+        [picture, box, upright, size] {
+            std::unique_ptr<QImage> p(upright ? picture->loadUprightReduced(box, size.get())
+                                              : picture->loadImage(nullptr, nullptr));
+            if (p && !upright)
+                *size = p->size();
+            return p ? QImage(*p) : QImage();
+        },
+        KpPictureWait::openingLabel(picture->getImageTitle()), cancelled, true);
+    if (read.isNull())
+        return nullptr;
+    full = size->isValid() ? *size : read.size();
+    return new QImage(read);
 }
 
 void KpCanvas::aboutToShow()
@@ -237,13 +277,26 @@ void KpCanvas::aboutToShow()
         }
         showPixmap(true);
     } else {
+        if (KpPictureWait::isWaiting()) {
+            // Asked again while a picture is read for it: nothing opens a second time.
+            image = new QImage();
+            unreadable = true;
+            return;
+        }
         {
             KpWaitCursor wait;
-            image = loadCurrent();
+            bool cancelled = false;
+            const KpImagePtr asked = current;
+            QImage* read = loadCurrent(&cancelled);
+            image = read;
             mapping = QTransform();
+            steps.clear();
             if (!image) {
-                KpImageDisplay::imageDeletedRequester(current.get());
+                // A cancelled read has nothing to show; one that failed is named in a box.
+                if (!cancelled)
+                    KpImageDisplay::imageDeletedRequester(asked.get());
                 image = new QImage();
+                full = QSize();
                 unreadable = true;
             }
             showPixmap(true);
@@ -274,13 +327,34 @@ void KpCanvas::releasePicture(bool always)
 KpImagePtr KpCanvas::syncKpImage(bool store)
 {
     storeFailed = false;
+    storeCancelled = false;
     if (store && image && !memoryMode) {
         const QString title = shownPicture ? shownPicture->getImageTitle() : QString();
         const QString path = shownPicture ? shownPicture->getOriginalFileSystemFullpath() : QString();
-        KpImagePtr made = KpImage::newMemoryImage(*image, title, path);
+        KpImagePtr made;
+        if (current && image->size() != full) {
+            // The picture is held as the screen shows it: the edits are made again on the whole
+            // picture, which is read for that alone, and stored (the program answers meanwhile).
+            const KpImagePtr source = current;
+            const QList<Step> edits = steps;
+            auto result = std::make_shared<KpImagePtr>();
+            storeCancelled = !KpPictureWait::runWork(
+                [source, edits, title, path, result] {
+                    const QImage whole = rendered(source, QSize(), edits);
+                    if (!whole.isNull())
+                        *result = KpImage::newMemoryImage(whole, title, path);
+                },
+                KpPictureWait::savingLabel(title), true);
+            if (storeCancelled)
+                return current;
+            made = *result;
+        } else {
+            made = KpImage::newMemoryImage(*image, title, path);
+        }
         if (made) {
             current = made;
             shownPicture = made;
+            steps.clear();
             setEdited(false);
         } else {
             // The edits stay on the canvas, marked unsaved; the current picture is the old one.
@@ -315,12 +389,15 @@ void KpCanvas::setCleanEditedState(bool resetZoom)
 
 void KpCanvas::showPixmap(bool resetZoom)
 {
-    const int w = image ? image->width() : 0;
-    const int h = image ? image->height() : 0;
+    // The scene counts the whole picture's pixels, whatever resolution it is held at.
+    if (image && !image->isNull() && full.isEmpty())
+        full = image->size();
+    const int w = image && !image->isNull() ? full.width() : 0;
+    const int h = image && !image->isNull() ? full.height() : 0;
     // An empty rectangle would leave the scene to measure its items, and the crop frame
     // measures itself by the scene: an unreadable picture keeps a rectangle of one pixel.
     setSceneRect(0, 0, qMax(w, 1), qMax(h, 1));
-    pixmapItem->setImage(image);
+    pixmapItem->setImage(image, QSize(w, h));
     update();
     emit newContent(resetZoom);
 }
@@ -423,9 +500,10 @@ void KpCanvas::maximizeRubberRect()
     KpAspectRatio* ratio = aspectRatio();
     if (!ratio || !image)
         return;
-    const QSize fit = ratio->fitCoordinates(image->width(), image->height(), false);
-    setRubberRect(QRect((image->width() - fit.width()) / 2, (image->height() - fit.height()) / 2,
-                        fit.width(), fit.height()));
+    const int width = full.isEmpty() ? image->width() : full.width();
+    const int height = full.isEmpty() ? image->height() : full.height();
+    const QSize fit = ratio->fitCoordinates(width, height, false);
+    setRubberRect(QRect((width - fit.width()) / 2, (height - fit.height()) / 2, fit.width(), fit.height()));
     frame->refitMaximizedRubberBand();
 }
 
@@ -509,12 +587,173 @@ bool KpCanvas::hasBeenRotated(bool mark)
 
 // ---- picture operations --------------------------------------------------------------------
 
+namespace {
+
+// A rectangle in the pixels of a picture of size, in those of the same picture held at held.
+QRect heldRect(const QRect& rect, const QSize& size, const QSize& held)
+{
+    const QRect r = rect.normalized();
+    if (held == size || size.isEmpty())
+        return r;
+    const double sx = double(held.width()) / size.width();
+    const double sy = double(held.height()) / size.height();
+    const int left = int(std::floor(r.x() * sx));
+    const int top = int(std::floor(r.y() * sy));
+    const int right = int(std::ceil((r.x() + r.width()) * sx));
+    const int bottom = int(std::ceil((r.y() + r.height()) * sy));
+    return QRect(left, top, qMax(1, right - left), qMax(1, bottom - top));
+}
+
+// The factor that keeps a picture of size a shown as large as one of size b.
+double areaFactor(const QSize& a, const QSize& b)
+{
+    if (b.isEmpty() || a.isEmpty())
+        return 1.0;
+    return std::sqrt((double(a.height()) * a.width()) / (double(b.height()) * b.width()));
+}
+
+} // namespace
+
+void KpCanvas::applyStep(KpImageManipulator& manipulator, QImage& image, QSize& size, const Step& step)
+{
+    auto take = [&image](QImage* made) {
+        if (made && made != &image) {
+            image = std::move(*made);
+            delete made;
+        }
+    };
+    const QRect rect = heldRect(step.rect, size, image.size());
+    switch (step.kind) {
+    case Step::TurnLeft:
+        take(manipulator.turnLeft(&image));
+        size.transpose();
+        break;
+    case Step::TurnRight:
+        take(manipulator.turnRight(&image));
+        size.transpose();
+        break;
+    case Step::Mirror:
+        take(manipulator.mirror(&image));
+        break;
+    case Step::Invert:
+        take(manipulator.invert(&image));
+        break;
+    case Step::Grey:
+        manipulator.toGrayscale(&image);
+        break;
+    case Step::RedEyes:
+        manipulator.removeRedEyes(&image, rect);
+        break;
+    case Step::Crop:
+        take(manipulator.crop(&image, rect));
+        size = step.rect.normalized().size();
+        break;
+    case Step::Optimize:
+        manipulator.optimization(&image);
+        break;
+    case Step::Brightness: {
+        // Contrast first, then brightness on its result.
+        QImage result32 = image.convertToFormat(QImage::Format_RGB32);
+        if (step.contrast > 0)
+            result32 = manipulator.contrastIncr(result32, step.contrastFactor);
+        else if (step.contrast < 0)
+            result32 = manipulator.contrastDecr(result32, step.contrastFactor);
+        if (step.brightness > 0)
+            result32 = manipulator.lighten(result32.convertToFormat(QImage::Format_RGB32), step.brightnessFactor);
+        else if (step.brightness < 0)
+            result32 = manipulator.darken(result32.convertToFormat(QImage::Format_RGB32), step.brightnessFactor);
+        image = result32;
+        break;
+    }
+    case Step::Replace:
+        image = step.picture;
+        size = step.picture.size();
+        break;
+    }
+}
+
+QImage KpCanvas::rendered(const KpImagePtr& picture, const QSize& box, const QList<Step>& edits)
+{
+    // What a composed picture replaced is not read at all.
+    qsizetype first = 0;
+    for (qsizetype i = edits.size() - 1; i >= 0; --i) {
+        if (edits.at(i).kind == Step::Replace) {
+            first = i;
+            break;
+        }
+    }
+    QImage image;
+    QSize size;
+    if (first > 0 || (!edits.isEmpty() && edits.first().kind == Step::Replace)) {
+        image = edits.at(first).picture;
+        size = image.size();
+        ++first;
+    } else {
+        if (!picture)
+            return QImage();
+        std::unique_ptr<QImage> read(box.isEmpty() ? picture->loadUpright()
+                                                   : picture->loadUprightReduced(box, &size));
+        if (!read || read->isNull())
+            return QImage();
+        image = *read;
+        if (box.isEmpty())
+            size = image.size();
+    }
+    KpImageManipulator manipulator;
+    for (qsizetype i = first; i < edits.size(); ++i)
+        applyStep(manipulator, image, size, edits.at(i));
+    return image;
+}
+
+void KpCanvas::doStep(const Step& step)
+{
+    // The edit on the picture as it is held (read for the screen); the whole picture gets the
+    // same edits when it is saved.
+    auto* next = new QImage(*image);
+    QSize size = full.isEmpty() ? image->size() : full;
+    applyStep(manipulator, *next, size, step);
+    replaceImage(next);
+    steps.append(step);
+    full = size;
+}
+
+void KpCanvas::showAtScale(double scale)
+{
+    if (memoryMode || !current || watchingEmptyImage() || full.isEmpty() || KpPictureWait::isWaiting()
+        || !(scale > 0.0))
+        return;
+    const double held = double(image->width()) / full.width();
+    if (held >= 1.0 || held >= scale * 0.98)
+        return;
+    // The picture as it was read: the edits' rectangles are scaled to it.
+    const QSize whole = KpImage::uprightSize(QSize(current->width(), current->height()), current->exifOrientation());
+    if (whole.isEmpty())
+        return;
+    double wanted = qMin(1.0, scale);
+    wanted = qMin(wanted, std::sqrt(double(maxHeldPixels) / (double(whole.width()) * whole.height())));
+    if (wanted <= held * 1.02)
+        return;
+    const QSize box = wanted >= 1.0 ? QSize()
+                                    : QSize(int(std::ceil(whole.width() * wanted)), int(std::ceil(whole.height() * wanted)));
+    const KpImagePtr picture = current;
+    const QList<Step> edits = steps;
+    bool cancelled = false;
+    const QImage sharper = KpPictureWait::run([picture, box, edits] { return rendered(picture, box, edits); },
+                                              KpPictureWait::openingLabel(picture->getImageTitle()), &cancelled, true);
+    // Only for the picture and edits it was read for.
+    if (sharper.isNull() || current != picture || !image || steps.size() != edits.size())
+        return;
+    *image = sharper;
+    pixmapItem->setImage(image, full);
+    update();
+}
+
 void KpCanvas::rotateLeft()
 {
     if (watchingEmptyImage())
         return;
-    const int width = image->width();
-    replaceImage(manipulator.turnLeft(image));
+    const int width = full.width();
+    doStep(Step{Step::TurnLeft});
     // (x, y) becomes (y, width - x).
     mapPicture(QTransform(0, -1, 1, 0, 0, width));
     // Turned, the picture has the other shape: the view fits it anew.
@@ -526,8 +765,8 @@ void KpCanvas::rotateRight()
 {
     if (watchingEmptyImage())
         return;
-    const int height = image->height();
-    replaceImage(manipulator.turnRight(image));
+    const int height = full.height();
+    doStep(Step{Step::TurnRight});
     // (x, y) becomes (height - y, x).
     mapPicture(QTransform(0, 1, -1, 0, height, 0));
     // Turned, the picture has the other shape: the view fits it anew.
@@ -539,8 +778,8 @@ void KpCanvas::mirror()
 {
     if (watchingEmptyImage())
         return;
-    const int width = image->width();
-    replaceImage(manipulator.mirror(image));
+    const int width = full.width();
+    doStep(Step{Step::Mirror});
     // (x, y) becomes (width - x, y).
     mapPicture(QTransform(-1, 0, 0, 1, width, 0));
     rotated = true;
@@ -551,10 +790,7 @@ void KpCanvas::invert()
 {
     if (watchingEmptyImage())
         return;
-    newUndoImage(image, true);
-    QImage* inverted = manipulator.invert(image);
-    *image = *inverted;
-    delete inverted;
+    doStep(Step{Step::Invert});
     setCleanEditedState();
 }
 
@@ -562,8 +798,7 @@ void KpCanvas::turnGray()
 {
     if (watchingEmptyImage())
         return;
-    newUndoImage(image, true);
-    manipulator.toGrayscale(image);
+    doStep(Step{Step::Grey});
     setCleanEditedState();
 }
 
@@ -572,8 +807,9 @@ void KpCanvas::removeRedEyes()
     if (watchingEmptyImage())
         return;
     if (checkRubberValidForOperation(true)) {
-        newUndoImage(image, true);
-        manipulator.removeRedEyes(image, rubberRect());
+        Step step{Step::RedEyes};
+        step.rect = rubberRect();
+        doStep(step);
     }
     setCleanEditedState();
 }
@@ -583,9 +819,11 @@ void KpCanvas::crop()
     if (watchingEmptyImage())
         return;
     if (checkRubberValidForOperation(true)) {
-        QImage* next = manipulator.crop(image, rubberRect());
-        const double f = calcRescaleFactor(image, next);
-        replaceImage(next);
+        Step step{Step::Crop};
+        step.rect = rubberRect();
+        const QSize before = full;
+        doStep(step);
+        const double f = areaFactor(before, full);
         mapPicture(std::nullopt);
         cropped = true;
         emit rescale(f);
@@ -614,8 +852,7 @@ void KpCanvas::optimizeImage()
     }
     if (watchingEmptyImage())
         return;
-    newUndoImage(image, true);
-    manipulator.optimization(image);
+    doStep(Step{Step::Optimize});
     setCleanEditedState();
     if (!memoryMode && current)
         current->setOptimized(true);
@@ -638,19 +875,12 @@ void KpCanvas::adjustBrightnessAndContrast()
     // the wait cursor shows while the whole picture is worked on.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     KpWaitCursor wait;
-    newUndoImage(image, true);
-    QImage result32 = image->convertToFormat(QImage::Format_RGB32);
-    if (c > 0)
-        result32 = manipulator.contrastIncr(result32, dialog->contrastFactor());
-    else if (c < 0)
-        result32 = manipulator.contrastDecr(result32, dialog->contrastFactor());
-    if (b > 0)
-        result32 = manipulator.lighten(result32.convertToFormat(QImage::Format_RGB32),
-                                       dialog->brightnessFactor());
-    else if (b < 0)
-        result32 = manipulator.darken(result32.convertToFormat(QImage::Format_RGB32),
-                                      dialog->brightnessFactor());
-    *image = result32;
+    Step step{Step::Brightness};
+    step.brightness = b;
+    step.contrast = c;
+    step.brightnessFactor = dialog->brightnessFactor();
+    step.contrastFactor = dialog->contrastFactor();
+    doStep(step);
     setCleanEditedState();
 }
 
@@ -660,16 +890,30 @@ void KpCanvas::photoFun()
         return;
     const QString title = shownPicture ? shownPicture->getImageTitle() : QString();
     const QString path = shownPicture ? shownPicture->getOriginalFileSystemFullpath() : QString();
-    KpImagePtr picture = KpImage::newMemoryImage(*image, title, path);
+    // The composition is made of the whole picture's pixels, not of what the screen shows.
+    QImage whole = *image;
+    if (!memoryMode && current && image->size() != full) {
+        const KpImagePtr source = current;
+        const QList<Step> edits = steps;
+        bool cancelled = false;
+        whole = KpPictureWait::run([source, edits] { return rendered(source, QSize(), edits); },
+                                   KpPictureWait::openingLabel(title), &cancelled, true);
+        if (whole.isNull())
+            return;
+    }
+    KpImagePtr picture = KpImage::newMemoryImage(whole, title, path);
+    whole = QImage();
     if (!picture)
         return;
     QImage* composed = KpPhotoFunController::instance(nullptr, nullptr, nullptr)->execDialog(picture);
     if (!composed)
         return;
-    const double f = calcRescaleFactor(image, composed);
-    newUndoImage(image, true);
-    *image = *composed;
+    Step step{Step::Replace};
+    step.picture = *composed;
     delete composed;
+    const QSize before = full;
+    doStep(step);
+    const double f = areaFactor(before, full);
     mapPicture(std::nullopt);
     emit rescale(f);
     setCleanEditedState();
@@ -679,9 +923,9 @@ namespace {
 
 // A turn undone or redone gives the picture the other shape: the view fits it anew (the
 // factor emitted keeps only the area on screen).
-bool turnedAgainst(const QSize& before, const QImage* now)
+bool turnedAgainst(const QSize& before, const QSize& now)
 {
-    return now && before != now->size() && before.transposed() == now->size();
+    return before != now && before.transposed() == now;
 }
 
 } // namespace
@@ -690,11 +934,15 @@ void KpCanvas::undo()
 {
     bool fit = false;
     if (undoImage) {
-        const double f = calcRescaleFactor(image, undoImage);
-        fit = turnedAgainst(image ? image->size() : QSize(), undoImage);
+        const double f = areaFactor(full, undoFull);
+        fit = turnedAgainst(full, undoFull);
+        const QList<Step> before = undoSteps;
+        const QSize beforeSize = undoFull;
         newRedoImage(image, false);
         image = undoImage;
         mapping = undoMapping;
+        steps = before;
+        full = beforeSize;
         undoImage = nullptr;
         emit canUndo(false);
         emit canBackToOriginal(true);
@@ -708,14 +956,18 @@ void KpCanvas::redo()
 {
     bool fit = false;
     if (redoImage) {
-        const double f = calcRescaleFactor(image, redoImage);
-        fit = turnedAgainst(image ? image->size() : QSize(), redoImage);
+        const double f = areaFactor(full, redoFull);
+        fit = turnedAgainst(full, redoFull);
         QImage* next = redoImage;
         const std::optional<QTransform> nextMapping = redoMapping;
+        const QList<Step> nextSteps = redoSteps;
+        const QSize nextSize = redoFull;
         redoImage = nullptr;
         newUndoImage(image, false);
         image = next;
         mapping = nextMapping;
+        steps = nextSteps;
+        full = nextSize;
         emit canRedo(false);
         emit rescale(f);
         copyIntoCaller();
@@ -725,26 +977,30 @@ void KpCanvas::redo()
 
 void KpCanvas::backToOriginal()
 {
-    const QSize before = image ? image->size() : QSize();
+    const QSize before = full;
     if (!memoryMode && current) {
-        QImage* fresh = loadCurrent();
+        bool cancelled = false;
+        QImage* fresh = KpPictureWait::isWaiting() ? nullptr : loadCurrent(&cancelled);
         if (fresh) {
             delete image;
             image = fresh;
             mapping = QTransform();
+            steps.clear();
         }
         emit canUndo(false);
         emit canBackToOriginal(false);
     } else if (memoryMode && original) {
         *image = original->copy();
         mapping = QTransform();
+        steps.clear();
+        full = image->size();
         copyIntoCaller();
         emit canUndo(false);
         emit canBackToOriginal(false);
     }
     // The original after a turn or a cut has another size than what was shown: the view fits
     // it, as it did when work began.
-    showPixmap(image && image->size() != before);
+    showPixmap(image && full != before);
 }
 
 // ---- save marks ----------------------------------------------------------------------------
@@ -874,6 +1130,9 @@ void KpImageCanvasView::changeZoomFactor(double f, bool unbounded)
     zoom *= f;
     recalcWorldMatrix();
     centerOn(centre);
+    // Zoomed past what was read for the screen, the picture is read again more finely.
+    if (KpCanvas* c = canvas())
+        c->showAtScale(zoom * devicePixelRatioF());
 }
 
 void KpImageCanvasView::recalcWorldMatrix()
@@ -936,8 +1195,9 @@ void KpImageCanvasView::initZoom(bool resetZoom)
     const QImage* shown = c->workImage();
     KpImagePtr picture = c->currentImage();
     if (shown && !shown->isNull()) {
-        w = shown->width();
-        h = shown->height();
+        // In the whole picture's pixels, which the scene counts.
+        w = c->pictureSize().isEmpty() ? shown->width() : c->pictureSize().width();
+        h = c->pictureSize().isEmpty() ? shown->height() : c->pictureSize().height();
     } else if (picture) {
         w = picture->width();
         h = picture->height();

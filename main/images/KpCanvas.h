@@ -41,8 +41,11 @@ class KpCanvasPixmap : public QGraphicsRectItem
 public:
     explicit KpCanvasPixmap(QGraphicsScene* scene);
     virtual void setImage(QImage* image);
-    int contentWidth() const { return pixmap.width(); }
-    int contentHeight() const { return pixmap.height(); }
+    // Shows the image over size scene pixels: a picture read reduced covers the place of the
+    // whole picture, whose pixels the scene counts.
+    void setImage(QImage* image, const QSize& size);
+    int contentWidth() const { return shown.width(); }
+    int contentHeight() const { return shown.height(); }
     const QPixmap& shownPixmap() const { return pixmap; }
 
     QRectF boundingRect() const override;
@@ -51,6 +54,7 @@ public:
 
 private:
     QPixmap pixmap;
+    QSize shown;
     KpPLUGIN::KpAveragedPixmap averaged;
 };
 
@@ -88,6 +92,37 @@ public:
     virtual void pullRubberband(int x, int y);
     virtual void endRubberband(int x, int y);
     virtual QPoint rubberBandCenter();
+    // One edit of the picture editor: applied to the picture shown at once, and to the whole
+    // picture when it is saved.  Rectangles are in the pixels of the whole picture as it was
+    // before the edit.
+    struct Step
+    {
+        enum Kind { TurnLeft, TurnRight, Mirror, Invert, Grey, RedEyes, Crop, Optimize, Brightness, Replace };
+        Kind kind = Invert;
+        QRect rect;
+        int brightness = 0;
+        int contrast = 0;
+        float brightnessFactor = 1.0f;
+        float contrastFactor = 1.0f;
+        QImage picture; // Replace: the picture that takes the place of the one edited
+    };
+    // The edit on image, a picture of size whole pixels (or a reduced read of one): rectangles
+    // are scaled to the pixels image has; size becomes the whole picture's after the edit.
+    static void applyStep(KpImageManipulator& manipulator, QImage& image, QSize& size, const Step& step);
+    // The store picture read reduced to box (whole for an empty box), upright, with the edits.
+    static QImage rendered(const KpImagePtr& picture, const QSize& box, const QList<Step>& edits);
+    // The size of the picture worked on, in its whole pixels: the scene, the crop frame and
+    // every rectangle count in them, whatever resolution the picture is held at.
+    QSize pictureSize() const { return full; }
+    // The edits since the store picture was read.
+    const QList<Step>& editSteps() const { return steps; }
+    // The view shows scale screen pixels per picture pixel: a picture held at less is read
+    // again at that resolution (up to the whole picture, within maxHeldPixels).
+    void showAtScale(double scale);
+    static const qint64 maxHeldPixels = qint64(16) << 20;
+    // True when the last syncKpImage(true) was cancelled by the customer.
+    bool lastStoreCancelled() const { return storeCancelled; }
+
     // The frame gets a copy of the list (the ratios stay with their owner); entry 0 is chosen.
     virtual void setRubberAspectRatioList(QList<KpAspectRatio*>* list);
     virtual void setCurrentProduct(KpAbstractProduct* product);
@@ -174,8 +209,12 @@ public slots:
 
 private:
     void dropUndoAndRedo();
-    // The full picture of the current store picture, as the editor works on it.
-    QImage* loadCurrent();
+    // The current store picture read for the screen (reduced where it is larger), as the editor
+    // works on it; null when it cannot be read or the customer cancelled (*cancelled).
+    QImage* loadCurrent(bool* cancelled);
+    // Applies the edit to the picture shown, the picture before it becoming the undo picture.
+    void doStep(const Step& step);
+    QSize readBox() const;
     void newUndoImage(QImage* img, bool copy);
     void newRedoImage(QImage* img, bool copy);
     // Replaces the image by a new one (taken over), the old one becoming the undo picture.
@@ -198,6 +237,14 @@ private:
     std::optional<QTransform> mapping = QTransform();
     std::optional<QTransform> undoMapping = QTransform();
     std::optional<QTransform> redoMapping = QTransform();
+    // The edits and the whole picture's size of the image, of the undo and of the redo picture.
+    QList<Step> steps;
+    QList<Step> undoSteps;
+    QList<Step> redoSteps;
+    QSize full;
+    QSize undoFull;
+    QSize redoFull;
+    bool storeCancelled = false;
     QImage* callerImage = nullptr;
     QImage startImage;
     KpRubberband* frame = nullptr;

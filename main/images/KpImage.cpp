@@ -899,6 +899,46 @@ QImage* KpImage::loadUpright()
     return new QImage(turner.upright(*loaded, orientation));
 }
 
+QImage* KpImage::loadUprightReduced(const QSize& box, QSize* fullSize)
+{
+    const unsigned int orientation = exifOrientation();
+    const QSize raw(width(), height());
+    // The box in the file's own pixels, never larger than the picture.
+    const QSize rawBox = uprightSize(box.expandedTo(QSize(1, 1)), orientation);
+    if (raw.isEmpty() || (raw.width() <= rawBox.width() && raw.height() <= rawBox.height())) {
+        QImage* whole = loadUpright();
+        if (whole && fullSize)
+            *fullSize = whole->size();
+        return whole;
+    }
+    // A lost or damaged store copy is made again first, as for the full read; one that cannot
+    // be is not shown as if it were the picture.
+    if (!restoreStoreCopy())
+        return nullptr;
+    KpImageLoader* loader = readerOf(imageFormatText, fullpath);
+    if (!loader)
+        return nullptr;
+    const QSize fitted = raw.scaled(rawBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QString path = fullpath;
+    int readWidth = 0;
+    int readHeight = 0;
+    std::unique_ptr<QImage> read(loader->loadThumb(path, fitted.width(), fitted.height(), &readWidth,
+                                                   &readHeight, nullptr, nullptr));
+    if (!read || read->isNull()) {
+        qWarning().noquote() << QStringLiteral("KpImage::loadUprightReduced --- WARNING: %1 could "
+                                               "not be read.").arg(fullpath);
+        return nullptr;
+    }
+    KpImageManipulator::layOnWhite(*read);
+    if (fullSize)
+        *fullSize = uprightSize(readWidth > 0 && readHeight > 0 ? QSize(readWidth, readHeight) : raw,
+                                orientation);
+    if (orientation < 2)
+        return read.release();
+    KpImageManipulator turner;
+    return new QImage(turner.upright(*read, orientation));
+}
+
 QRect KpImage::uprightRect(const QRect& rect, const QSize& rawSize, unsigned int orientation)
 {
     if (orientation < 2 || orientation > 8)

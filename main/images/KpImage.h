@@ -153,6 +153,12 @@ public:
     // The full picture as it is seen and printed: turned upright by its EXIF orientation;
     // owned by the caller, or null.
     QImage* loadUpright();
+    // The picture as loadUpright gives it, read reduced to fit box (in the pixels of the upright
+    // picture) as its thumbnail is read: a picture larger than the box is never held whole.
+    // A picture that fits the box is read whole.  *fullSize (when given) becomes the size of
+    // the whole upright picture, in whose pixels crops and edits are given.  Owned by the
+    // caller, or null.
+    QImage* loadUprightReduced(const QSize& box, QSize* fullSize);
     // A rectangle in the file's own pixels of a picture of rawSize, in the pixels of the
     // picture turned upright by the orientation.
     static QRect uprightRect(const QRect& rect, const QSize& rawSize, unsigned int orientation);

@@ -8,14 +8,19 @@
 #include "KpMessageText.h"
 #include "KpModeFactory.h"
 #include "KpOrder.h"
+#include "KpPictureWait.h"
 #include "KpTR.h"
+#include "KpWaitCursor.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
+
+#include <memory>
 
 KpImageDisplay::KpImageDisplay(QWidget* parent, const char* objectName) : QLabel(parent)
 {
@@ -146,24 +151,53 @@ void KpImageDisplay::selectionChanged(int i)
     // open: its steps wait for the customer's answer, one box at a time.
     if (tellingUnreadable)
         return;
+    // A step asked for while a picture is being read (a click, the slide show's timer) is
+    // taken once it is read; the last one asked for wins.
+    if (reading) {
+        pendingRow = i;
+        return;
+    }
     current = i;
     name = observedAlbum->index(i, 0).data(KpAlbumAbstract::InternalNameRole).toString();
     delete shown;
     shown = nullptr;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    shown = observedAlbum->image(i);
+    const KpImagePtr picture = observedAlbum->imageAt(i);
+    bool cancelled = false;
+    {
+        QPointer<KpImageDisplay> alive(this);
+        KpWaitCursor wait;
+        if (picture) {
+            // Read as large as the screen shows it, as the thumbnail is read: a picture of a
+            // hundred megapixels is never held whole; the program answers meanwhile.
+            const QSize box = KpPictureWait::screenBox(this);
+            reading = true;
+            const QImage read = KpPictureWait::run(
+                [picture, box] {
+                    std::unique_ptr<QImage> p(picture->loadUprightReduced(box, nullptr));
+                    return p ? QImage(*p) : QImage();
+                },
+                KpPictureWait::openingLabel(picture->getImageTitle()), &cancelled);
+            if (!alive)
+                return;
+            reading = false;
+            if (!read.isNull() || cancelled)
+                shown = new QImage(read);
+        } else {
+            shown = observedAlbum->image(i);
+        }
+    }
     if (!shown) {
-        QApplication::restoreOverrideCursor();
-        const KpImagePtr picture = observedAlbum->imageAt(i);
         tellingUnreadable = true;
         imageDeletedRequester(picture.get());
         tellingUnreadable = false;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         shown = new QImage();
     }
     showPixmap();
-    QApplication::restoreOverrideCursor();
     activateButtons(i != 0, i != rows - 1);
+    const int next = pendingRow;
+    pendingRow = -1;
+    if (next >= 0 && next != current)
+        selectionChanged(next);
 }
 
 void KpImageDisplay::afterStep()

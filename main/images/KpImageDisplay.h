@@ -70,6 +70,8 @@ private:
     KpAlbumAbstract* observedAlbum = nullptr;
     int current = -1;
     bool tellingUnreadable = false; // the box naming a picture that cannot be read is open
+    bool reading = false;           // a picture is being read
+    int pendingRow = -1;            // the row asked for while one was read
     QString name;
     QImage* shown = nullptr;
 };

@@ -260,6 +260,9 @@ bool KpImageEditorDialog::storeEdits(bool wasEdited)
     if (memoryPicture)
         return true;
     KpImagePtr stored = canvas()->syncKpImage(true);
+    // Cancelled while the whole picture was worked on: nothing is stored, the edits stay.
+    if (canvas()->lastStoreCancelled())
+        return false;
     if (canvas()->lastStoreFailed() && wasEdited) {
         // Nothing is reported: the cart line keeps its picture, the edits stay in the dialog.
         pictureNotStored();

@@ -17,7 +17,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QSemaphore>
+#include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <memory>
 
 #include "CartViewSupport.h"
@@ -35,6 +40,9 @@
 #include "KpLumoraFacade.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
+#include "KpPictureWait.h"
+#include "KpBrightnessDialog.h"
+#include "KpImageManipulator.h"
 #include "KpOrderItem.h"
 #include "KpOrderListView.h"
 #include "KpOrderListViewItem.h"
@@ -71,15 +79,10 @@ QImage pattern(int width, int height)
     return image;
 }
 
-// A JPEG of width x height whose top left 100 x 60 pixels are red and the rest blue, tagged
-// with the EXIF orientation (a photo the camera stored turned); its path.
-QString turnedPhotoPath(const QString& name, int width, int height, int orientation)
+// The rows written as a JPEG tagged with the EXIF orientation (a photo the camera stored
+// turned); its path.
+QString jpegWithOrientation(const QString& name, const QImage& rows, int orientation)
 {
-    QImage rows(width, height, QImage::Format_RGB32);
-    rows.fill(qRgb(0, 0, 255));
-    for (int y = 0; y < 60; ++y)
-        for (int x = 0; x < 100; ++x)
-            rows.setPixel(x, y, qRgb(255, 0, 0));
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
@@ -96,6 +99,59 @@ QString turnedPhotoPath(const QString& name, int width, int height, int orientat
     if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size())
         return QString();
     return path;
+}
+
+// A JPEG of width x height whose top left 100 x 60 pixels are red and the rest blue, tagged
+// with the EXIF orientation; its path.
+QString turnedPhotoPath(const QString& name, int width, int height, int orientation)
+{
+    QImage rows(width, height, QImage::Format_RGB32);
+    rows.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 100; ++x)
+            rows.setPixel(x, y, qRgb(255, 0, 0));
+    return jpegWithOrientation(name, rows, orientation);
+}
+
+// A photo larger than any screen the tests have (2400 x 1600 pixels in the file): bands four
+// pixels wide, dark and light, over a slope of colour, that any reduction turns into a flat
+// mean; tagged with the EXIF orientation.
+QString largePhotoPath(const QString& name, int orientation)
+{
+    QImage rows(2400, 1600, QImage::Format_RGB32);
+    for (int y = 0; y < rows.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(rows.scanLine(y));
+        for (int x = 0; x < rows.width(); ++x) {
+            const int light = (x / 4 + y / 4) % 2 ? 200 : 40;
+            line[x] = qRgb(light, (light + x / 20) % 256, (light + y / 20) % 256);
+        }
+    }
+    return jpegWithOrientation(name, rows, orientation);
+}
+
+KpImagePtr largePhoto(const QString& name, int orientation)
+{
+    const QFileInfo file(largePhotoPath(name, orientation));
+    return file.exists() ? KpImage::newImage(file.absolutePath(), file.fileName()) : KpImagePtr();
+}
+
+// The mean difference of the colour channels of two pictures of one size (255 when the sizes
+// differ).
+double meanDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            sum += std::abs(qRed(p[col]) - qRed(q[col])) + std::abs(qGreen(p[col]) - qGreen(q[col]))
+                   + std::abs(qBlue(p[col]) - qBlue(q[col]));
+    }
+    return sum / (3.0 * x.width() * x.height());
 }
 
 // A line of the product for a 300 x 200 photo stored turned by the EXIF orientation; null when
@@ -232,6 +288,16 @@ private slots:
     void unnamedPagesStopTheProgram();
     void fineBoardIsShownAsItsAverage_data();
     void fineBoardIsShownAsItsAverage();
+
+    void largePicturesAreReadForTheScreen_data();
+    void largePicturesAreReadForTheScreen();
+    void cropOnAReducedPictureIsInWholePixels_data();
+    void cropOnAReducedPictureIsInWholePixels();
+    void editorSavesEditsOfAReducedPictureOnWholePixels_data();
+    void editorSavesEditsOfAReducedPictureOnWholePixels();
+    void zoomPastTheScreenReadsFinerPixels();
+    void longReadShowsProgressAndCancels_data();
+    void longReadShowsProgressAndCancels();
 
     void displayNavigatesTheAlbum();
     void lostStoreCopyOnEveryRoad_data();
@@ -1356,6 +1422,442 @@ void TestPictureDialogs::lostStoreCopyOnEveryRoad()
     }
 }
 
+// ---- pictures larger than the screen --------------------------------------------------------
+
+namespace {
+
+// Reads files named ".slowpic" as a 2400 x 1600 picture; while armed, every read waits until
+// it is released (a picture that takes long to read).
+class SlowLoader : public KpImageLoader
+{
+public:
+    QSemaphore release;
+    std::atomic<bool> armed{false};
+    QString name() override { return QStringLiteral("Slow"); }
+    QImage* load(const QString&, QByteArray*, QByteArray*) override
+    {
+        waitIfArmed();
+        return new QImage(pattern(2400, 1600));
+    }
+    QImage* loadThumb(QString&, int width, int height, int* fullWidth, int* fullHeight, QByteArray*,
+                      QByteArray*) override
+    {
+        waitIfArmed();
+        if (fullWidth)
+            *fullWidth = 2400;
+        if (fullHeight)
+            *fullHeight = 1600;
+        return toThumbSize(new QImage(pattern(2400, 1600)), width, height);
+    }
+
+private:
+    void waitIfArmed()
+    {
+        if (armed)
+            release.tryAcquire(1, 20000);
+    }
+};
+
+QSize heldSize(KpCanvas* canvas)
+{
+    return canvas->workImage() ? canvas->workImage()->size() : QSize();
+}
+
+bool withinScreen(const QSize& size)
+{
+    const QSize box = KpPictureWait::screenBox();
+    return !size.isEmpty() && size.width() <= box.width() && size.height() <= box.height();
+}
+
+} // namespace
+
+void TestPictureDialogs::largePicturesAreReadForTheScreen_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("whole");
+    for (const char* road : {"picture view", "crop dialog", "editor"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, as stored").arg(QLatin1String(road))))
+            << QString::fromLatin1(road) << 1 << QSize(2400, 1600);
+        QTest::newRow(qPrintable(QStringLiteral("%1, 6 clockwise").arg(QLatin1String(road))))
+            << QString::fromLatin1(road) << 6 << QSize(1600, 2400);
+    }
+}
+
+// A photo larger than the screen is read as large as the screen shows it, not whole; the
+// dialogs still count its whole pixels (upright), in which every crop is given.  Twice in a
+// row, each time alike.
+void TestPictureDialogs::largePicturesAreReadForTheScreen()
+{
+    QFETCH(QString, road);
+    QFETCH(int, orientation);
+    QFETCH(QSize, whole);
+    Panel panel;
+    const KpImagePtr picture = largePhoto(QStringLiteral("large%1.jpg").arg(orientation), orientation);
+    QVERIFY(picture);
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1, picture));
+    boxTexts().clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSize held;
+        QSizeF scene;
+        if (road == QLatin1String("picture view")) {
+            StoreAlbum album(panel.cart->image(0));
+            KpImageDisplay display(nullptr, &album);
+            display.resize(400, 300);
+            display.showFirst();
+            QVERIFY(display.picture());
+            held = display.picture()->size();
+            scene = QSizeF(whole);
+            // The picture as the screen shows it: its shape kept.
+            QVERIFY(qAbs(double(held.width()) / held.height() - double(whole.width()) / whole.height()) < 0.01);
+        } else {
+            const bool crop = road == QLatin1String("crop dialog");
+            KpCanvas* canvas = crop ? cropDialog()->canvas() : editorDialog()->canvas();
+            onNextModal([&](QWidget* dialog) {
+                held = heldSize(canvas);
+                scene = canvas->sceneRect().size();
+                click(dialog, "rejectbtn");
+            });
+            if (crop) {
+                cropDialog()->openRow(0, true);
+                cropDialog()->exec();
+            } else {
+                panel.cart->editItem(0);
+            }
+        }
+        QVERIFY2(withinScreen(held), qPrintable(QStringLiteral("%1 x %2").arg(held.width()).arg(held.height())));
+        QVERIFY(held.width() < whole.width());
+        QCOMPARE(scene, QSizeF(whole));
+    }
+    QCOMPARE(boxTexts(), QStringList());
+}
+
+void TestPictureDialogs::cropOnAReducedPictureIsInWholePixels_data()
+{
+    // The photo's file holds 2400 x 1600 pixels; "10x15" (3:2) printed landscape only.  The
+    // largest 3:2 part the line starts with, the part dragged over the picture shown reduced,
+    // and what the line keeps, in the file's own pixels.
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QRect>("shownCut");
+    QTest::addColumn<QRect>("lineCut");
+    QTest::addColumn<QRect>("dragged");     // in the upright picture's pixels
+    QTest::addColumn<QRect>("draggedLine"); // the same in the file's own pixels
+    QTest::newRow("as stored") << 1 << QRect(0, 0, 2400, 1600) << QRect(0, 0, 2400, 1600)
+                               << QRect(600, 400, 1200, 800) << QRect(600, 400, 1200, 800);
+    QTest::newRow("6 clockwise") << 6 << QRect(0, 667, 1600, 1066) << QRect(667, 0, 1066, 1600)
+                                 << QRect(200, 900, 1200, 800) << QRect(900, 200, 800, 1200);
+}
+
+// The crop dialog shows the photo reduced; the part it starts with, one dragged with the mouse
+// and the one the line keeps are in the photo's whole pixels, as without reduction.
+void TestPictureDialogs::cropOnAReducedPictureIsInWholePixels()
+{
+    QFETCH(int, orientation);
+    QFETCH(QRect, shownCut);
+    QFETCH(QRect, lineCut);
+    QFETCH(QRect, dragged);
+    QFETCH(QRect, draggedLine);
+    FixedOrientationCatalogue catalogue;
+    Panel panel;
+    const QString path = largePhotoPath(QStringLiteral("cut%1.jpg").arg(orientation), orientation);
+    boxTexts().clear();
+    panel.cart->addFiles({ path }, true, KpProductList::instance()->findProductByID(QStringLiteral("102")));
+    QCOMPARE(panel.cart->rowCount(), 1);
+    QCOMPARE(storedCrop(panel.cart, 0), lineCut);
+
+    KpImageCropDialog* dialog = cropDialog();
+    for (bool drag : {false, true}) {
+        QRect seen;
+        QRect frame;
+        QSize held;
+        onNextModal([&](QWidget*) {
+            held = heldSize(dialog->canvas());
+            seen = dialog->cropRect();
+            if (drag) {
+                // A new frame: the drag begins outside the one shown.
+                dialog->setCropRect(QRect(0, 0, 30, 20));
+                auto* view = dialog->findChild<KpImageCanvasView*>();
+                const QTransform m = view->worldTransform();
+                const QPoint from = m.map(QPointF(dragged.topLeft()) + QPointF(0.5, 0.5)).toPoint();
+                const QPoint to = m.map(QPointF(dragged.topLeft() + QPoint(dragged.width(), dragged.height()))
+                                        + QPointF(0.5, 0.5)).toPoint();
+                QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+                QTest::mouseMove(view->viewport(), to);
+                QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+                frame = dialog->cropRect();
+            }
+            click(dialog, "acceptbtn");
+        });
+        dialog->openRow(0, true);
+        QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+        QVERIFY(withinScreen(held));
+        if (!drag) {
+            QCOMPARE(seen, shownCut);
+            QCOMPARE(storedCrop(panel.cart, 0), lineCut);
+            continue;
+        }
+        // A screen pixel covers several of the photo's: the frame lies within one of them of
+        // the part dragged, and the line keeps that very frame.
+        const int slack = int(std::ceil(1.0 / dialog->findChild<KpImageCanvasView*>()->zoomFactor())) + 1;
+        QVERIFY2(qAbs(frame.left() - dragged.left()) <= slack && qAbs(frame.top() - dragged.top()) <= slack
+                     && qAbs(frame.width() - dragged.width()) <= 2 * slack
+                     && qAbs(frame.height() - dragged.height()) <= 2 * slack,
+                 qPrintable(QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        const QRect kept = storedCrop(panel.cart, 0);
+        QCOMPARE(kept, KpImage::rawRect(frame, QSize(2400, 1600), unsigned(orientation)));
+        QVERIFY(qAbs(kept.left() - draggedLine.left()) <= slack && qAbs(kept.top() - draggedLine.top()) <= slack);
+    }
+    QCOMPARE(boxTexts(), QStringList());
+}
+
+void TestPictureDialogs::editorSavesEditsOfAReducedPictureOnWholePixels_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QStringList>("operations");
+    QTest::addColumn<QRect>("frame"); // the selection for "crop" and "removeRedEyes"
+    QTest::newRow("greyscale") << 1 << QStringList{"turnGray"} << QRect();
+    QTest::newRow("invert, mirror") << 1 << QStringList{"invert", "mirror"} << QRect();
+    QTest::newRow("turn clockwise, cut") << 1 << QStringList{"rotateRight", "crop"} << QRect(200, 300, 801, 603);
+    QTest::newRow("cut, turn counter-clockwise") << 1 << QStringList{"crop", "rotateLeft"} << QRect(333, 111, 1201, 799);
+    QTest::newRow("red eyes") << 1 << QStringList{"removeRedEyes"} << QRect(100, 100, 500, 400);
+    QTest::newRow("brightness and contrast") << 1 << QStringList{"adjustBrightnessAndContrast"} << QRect();
+    QTest::newRow("optimise") << 1 << QStringList{"optimizeImage"} << QRect();
+    QTest::newRow("cut undone, greyscale") << 1 << QStringList{"crop", "undo", "turnGray"} << QRect(10, 10, 300, 200);
+    QTest::newRow("6 clockwise, cut") << 6 << QStringList{"crop"} << QRect(100, 700, 1000, 900);
+}
+
+// The editor works on the photo reduced to the screen; what Save stores is the same edits made
+// on the photo's whole pixels: of its whole size and, pixel for pixel, the edits of the whole
+// photo (as far as JPEG keeps them).
+void TestPictureDialogs::editorSavesEditsOfAReducedPictureOnWholePixels()
+{
+    QFETCH(int, orientation);
+    QFETCH(QStringList, operations);
+    QFETCH(QRect, frame);
+    Panel panel;
+    const KpImagePtr picture = largePhoto(QStringLiteral("edit%1.jpg").arg(orientation), orientation);
+    QVERIFY(picture);
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1, picture));
+    float bf = 0;
+    float cf = 0;
+    KpCanvas::setBrightnessRunner([&](KpBrightnessDialog* dialog) {
+        dialog->setBrightness(12);
+        dialog->setContrast(-8);
+        bf = dialog->brightnessFactor();
+        cf = dialog->contrastFactor();
+        return int(QDialog::Accepted);
+    });
+    boxTexts().clear();
+    QSize held;
+    onNextModal([&](QWidget* dialog) {
+        KpCanvas* canvas = qobject_cast<KpImageEditorDialog*>(dialog)->canvas();
+        held = heldSize(canvas);
+        for (const QString& operation : operations) {
+            if (operation == QLatin1String("crop") || operation == QLatin1String("removeRedEyes"))
+                canvas->setRubberRect(frame);
+            QVERIFY(QMetaObject::invokeMethod(canvas, operation.toLatin1().constData()));
+        }
+        canvas->resetRubberBand();
+        click(dialog, "saveworkbutton");
+    });
+    panel.cart->editItem(0);
+    KpCanvas::setBrightnessRunner(nullptr);
+    QCOMPARE(boxTexts(), QStringList());
+    QVERIFY(withinScreen(held));
+
+    // The same edits on the whole photo.
+    std::unique_ptr<QImage> wholePhoto(picture->loadUpright());
+    QVERIFY(wholePhoto);
+    QImage expected = *wholePhoto;
+    KpImageManipulator m;
+    auto take = [&expected](QImage* made) {
+        expected = *made;
+        delete made;
+    };
+    QImage beforeLast;
+    for (const QString& operation : operations) {
+        if (operation == QLatin1String("undo")) {
+            expected = beforeLast;
+            continue;
+        }
+        beforeLast = expected;
+        if (operation == QLatin1String("turnGray"))
+            m.toGrayscale(&expected);
+        else if (operation == QLatin1String("invert"))
+            take(m.invert(&expected));
+        else if (operation == QLatin1String("mirror"))
+            take(m.mirror(&expected));
+        else if (operation == QLatin1String("rotateRight"))
+            take(m.turnRight(&expected));
+        else if (operation == QLatin1String("rotateLeft"))
+            take(m.turnLeft(&expected));
+        else if (operation == QLatin1String("crop"))
+            take(m.crop(&expected, frame));
+        else if (operation == QLatin1String("removeRedEyes"))
+            m.removeRedEyes(&expected, frame);
+        else if (operation == QLatin1String("optimizeImage"))
+            m.optimization(&expected);
+        else if (operation == QLatin1String("adjustBrightnessAndContrast"))
+            expected = m.lighten(m.contrastDecr(expected.convertToFormat(QImage::Format_RGB32), cf)
+                                     .convertToFormat(QImage::Format_RGB32),
+                                 bf);
+    }
+    const KpImagePtr saved = panel.cart->image(0);
+    QVERIFY(!(saved == picture));
+    std::unique_ptr<QImage> stored(saved->loadImage(nullptr, nullptr));
+    QVERIFY(stored);
+    QCOMPARE(stored->size(), expected.size());
+    const double difference = meanDifference(*stored, expected);
+    QVERIFY2(difference < 12, qPrintable(QString::number(difference)));
+}
+
+// Zoomed past what was read for the screen, the editor reads the photo again more finely, up
+// to its whole pixels; the scene and the frame keep counting the whole pixels.
+void TestPictureDialogs::zoomPastTheScreenReadsFinerPixels()
+{
+    Panel panel;
+    const KpImagePtr picture = largePhoto(QStringLiteral("zoom.jpg"), 1);
+    QVERIFY(picture);
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1, picture));
+    QList<int> widths;
+    QSizeF scene;
+    onNextModal([&](QWidget* dialog) {
+        KpCanvas* canvas = qobject_cast<KpImageEditorDialog*>(dialog)->canvas();
+        auto* view = dialog->findChild<KpImageCanvasView*>();
+        widths << heldSize(canvas).width();
+        for (int i = 0; i < 4; ++i) {
+            view->zoomIn();
+            widths << heldSize(canvas).width();
+        }
+        scene = canvas->sceneRect().size();
+        click(dialog, "rejectbtn");
+    });
+    panel.cart->editItem(0);
+    QCOMPARE(scene, QSizeF(2400, 1600));
+    QVERIFY(widths.first() < 2400);
+    QCOMPARE(widths.last(), 2400);
+    QVERIFY(std::is_sorted(widths.begin(), widths.end()));
+}
+
+void TestPictureDialogs::longReadShowsProgressAndCancels_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("picture view") << QStringLiteral("picture view");
+    QTest::newRow("crop dialog") << QStringLiteral("crop dialog");
+    QTest::newRow("editor") << QStringLiteral("editor");
+    QTest::newRow("editor, save") << QStringLiteral("editor, save");
+}
+
+// A picture that takes long to read: the program goes on answering, after a while a progress
+// dialog names the picture with Cancel, and Cancel ends the wait: nothing opens (and no box
+// calls the picture damaged), or Save stores nothing and the edits stay in the open editor.
+void TestPictureDialogs::longReadShowsProgressAndCancels()
+{
+    QFETCH(QString, road);
+    SlowLoader slow;
+    KpImageLoader::register_for(QStringLiteral("slowpic"), &slow);
+    const QString path = scratchPath(QStringLiteral("long.slowpic"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a known format");
+    }
+    Panel panel;
+    const QFileInfo info(path);
+    const KpImagePtr picture = KpImage::newImage(info.absolutePath(), info.fileName());
+    QVERIFY(picture && !picture->isBrokenImage());
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1, picture));
+    const KpImagePtr before = panel.cart->image(0);
+    KpPictureWait::setDialogDelay(200);
+    boxTexts().clear();
+
+    // While the read waits: a timer of the program still fires; the progress dialog comes and
+    // its Cancel is pressed.
+    bool answered = false;
+    QString label;
+    QTimer::singleShot(50, [&] { answered = true; });
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* progress = KpPictureWait::currentDialog();
+        if (!progress || !progress->isVisible())
+            return;
+        watch.stop();
+        label = KpPictureWait::lastDialogLabel();
+        auto* cancel = progress->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        cancel->click();
+        slow.release.release();
+    });
+    const QString title = picture->getImageTitle();
+    if (road == QLatin1String("picture view")) {
+        StoreAlbum album(before);
+        KpImageDisplay display(nullptr, &album);
+        display.resize(400, 300);
+        slow.armed = true;
+        watch.start();
+        display.showFirst();
+        QCOMPARE(display.currentRow(), 0);
+        QVERIFY(display.picture() && display.picture()->isNull());
+        QCOMPARE(label, QStringLiteral("Opening the picture \"%1\" ...").arg(title));
+    } else if (road == QLatin1String("crop dialog")) {
+        slow.armed = true;
+        watch.start();
+        bool opened = false;
+        KpImageCropDialog* dialog = cropDialog();
+        dialog->openRow(0, true);
+        const QRect cut = storedCrop(panel.cart, 0);
+        QTimer::singleShot(3000, [&] {
+            if (dialog->isVisible()) {
+                opened = true;
+                dialog->reject();
+            }
+        });
+        QCOMPARE(dialog->exec(), int(QDialog::Rejected));
+        QVERIFY(!opened);
+        QCOMPARE(storedCrop(panel.cart, 0), cut);
+        QCOMPARE(label, QStringLiteral("Opening the picture \"%1\" ...").arg(title));
+    } else if (road == QLatin1String("editor")) {
+        slow.armed = true;
+        watch.start();
+        KpImageEditorDialog* dialog = editorDialog();
+        QTimer::singleShot(3000, [&] {
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QSignalSpy changed(dialog, qOverload<int, KpImagePtr>(&KpImageEditorDialog::imageChanged));
+        panel.cart->editItem(0);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(label, QStringLiteral("Opening the picture \"%1\" ...").arg(title));
+    } else {
+        bool stillOpen = false;
+        bool keptEdits = false;
+        onNextModal([&](QWidget* dialog) {
+            KpCanvas* canvas = qobject_cast<KpImageEditorDialog*>(dialog)->canvas();
+            canvas->rotateRight();
+            slow.armed = true;
+            watch.start();
+            click(dialog, "saveworkbutton");
+            stillOpen = dialog->isVisible();
+            keptEdits = canvas->isEdited() && canvas->pictureSize() == QSize(1600, 2400);
+            slow.armed = false;
+            click(dialog, "rejectbtn");
+        });
+        panel.cart->editItem(0);
+        QVERIFY(stillOpen);
+        QVERIFY(keptEdits);
+        QCOMPARE(label, QStringLiteral("Saving the edited picture \"%1\" ...").arg(title));
+    }
+    QVERIFY(answered);
+    QVERIFY(panel.cart->image(0) == before);
+    QCOMPARE(boxTexts(), QStringList());
+    slow.armed = false;
+    slow.release.release(4);
+    KpPictureWait::setDialogDelay(1000);
+    KpImageLoader::register_for(QStringLiteral("slowpic"), nullptr);
+}
+
 // The slide show steps on by its timer while the box about a picture that cannot be read is
 // open: that step waits, so one box is shown at a time and the show stays on the picture it
 // names; the next step goes on from there.
@@ -1550,3 +2052,4 @@ void TestPictureDialogs::displayAddsToCartAndShowsFullScreen()
 
 QTEST_MAIN(TestPictureDialogs)
 #include "tst_picturedialogs.moc"
+

@@ -1,0 +1,330 @@
+// bench_pictureopen [folder] [rounds]
+//
+// What it costs to open a large picture on the three roads that show one (the picture view,
+// the crop dialog and the picture editor), beside the folder thumbnail of the same file in the
+// same run.  The files are made in the folder (kept there for the next run; a temporary one
+// without it): a 100-megapixel JPEG (11547 x 8660, a photograph's gradients with sensor noise),
+// a 16-bit RGB TIFF of 8000 x 6000 in strips, and a 16-bit RGBA TIFF of 65535 x 4096 in 512 x 512
+// tiles of noise.  Each row runs in a process of its own, made for it (a picture-view widget, the
+// crop page, the editor widget, on a screen of 1920 x 1200): the seconds (median of the rounds),
+// the growth of the process's peak memory (VmHWM) during the first round, and the ratio of the
+// seconds to the thumbnail's.  The row "whole (before)" is the road the three took before: the
+// whole picture read upright.  Goal: each road within 2 times its thumbnail and within 200 MB.
+
+#include "KpCanvas.h"
+#include "KpImage.h"
+#include "KpImageCropFactory.h"
+#include "KpImageDisplay.h"
+#include "KpImageEditorFactory.h"
+#include "KpImageLoader.h"
+#include "KpImageSettings.h"
+#include "KpAlbumFiles.h"
+#include "KpPictureWait.h"
+#include "TiffWriting.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <jpeglib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QSize kScreen(1920, 1200);
+
+// ---- the files ------------------------------------------------------------------------------
+
+// A photograph's sample: a slope of colour with sensor noise.
+inline quint16 photoSample(quint32 x, quint32 y, int channel, std::minstd_rand& noise)
+{
+    const quint32 base = channel == 0 ? 12000 + x % 40000 : channel == 1 ? 9000 + (y * 7) % 42000
+                                                                          : 20000 + ((x + y) * 3) % 30000;
+    return quint16(base + noise() % 1500);
+}
+
+bool writeJpeg(const QString& path, int width, int height)
+{
+    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!out)
+        return false;
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(size_t(width) * 3);
+    std::minstd_rand noise(7);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const quint32 y = cinfo.next_scanline;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[size_t(x) * 3 + c] = uchar(photoSample(quint32(x), y, c, noise) >> 8);
+        JSAMPROW rows[1] = { row.data() };
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return std::fclose(out) == 0;
+}
+
+bool writeTiff16(const QString& path, quint32 width, quint32 height)
+{
+    TiffWriting::Layout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitsPerSample = 16;
+    layout.samplesPerPixel = 3;
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    layout.rowsPerStrip = 16;
+    TIFF* tif = TiffWriting::open(path, layout);
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 1);
+    std::vector<quint16> row(size_t(width) * 3);
+    std::minstd_rand noise(11);
+    return TiffWriting::writeRows(tif, [&](quint32 y) {
+        for (quint32 x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[size_t(x) * 3 + c] = photoSample(x, y, c, noise);
+        return static_cast<const void*>(row.data());
+    });
+}
+
+bool writeTiledRgba16Noise(const QString& path, quint32 width, quint32 height, quint32 side)
+{
+    TiffWriting::Layout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitsPerSample = 16;
+    layout.samplesPerPixel = 4;
+    layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    TIFF* tif = TiffWriting::open(path, layout);
+    if (!tif)
+        return false;
+    TIFFUnsetField(tif, TIFFTAG_ROWSPERSTRIP);
+    TIFFSetField(tif, TIFFTAG_TILEWIDTH, side);
+    TIFFSetField(tif, TIFFTAG_TILELENGTH, side);
+    const quint16 extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 1);
+    std::vector<quint16> tile(size_t(side) * side * 4);
+    std::minstd_rand noise(13);
+    bool ok = true;
+    for (quint32 top = 0; top < height && ok; top += side)
+        for (quint32 left = 0; left < width && ok; left += side) {
+            for (size_t i = 0; i < tile.size(); ++i)
+                tile[i] = i % 4 == 3 ? quint16(40000 + noise() % 25535) : quint16(noise());
+            ok = TIFFWriteTile(tif, tile.data(), left, top, 0, 0) >= 0;
+        }
+    TIFFClose(tif);
+    return ok;
+}
+
+// ---- one row in a process of its own --------------------------------------------------------
+
+struct Row
+{
+    double seconds = 0;
+    double grownMB = 0;
+    bool ok = false;
+};
+
+qint64 statusKilobytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// The peak memory starts again from what the process holds now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+using Work = std::function<bool(const KpImagePtr& picture)>;
+
+Row measure(int argc, char** argv, const QString& store, const QString& path, const Work& work, int rounds)
+{
+    Row row;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return row;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        KpImageSettings::setStoreRoot(store);
+        KpPictureWait::setScreenBox(kScreen);
+        const QFileInfo file(path);
+        // The picture as a folder lists it (its thumbnail made, not measured here).
+        const KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+        Row r;
+        std::vector<double> times;
+        for (int i = 0; i < qMax(1, rounds); ++i) {
+            resetPeak();
+            const qint64 before = statusKilobytes("VmHWM:");
+            QElapsedTimer timer;
+            timer.start();
+            const bool ok = picture && !picture->isBrokenImage() && work(picture);
+            times.push_back(timer.nsecsElapsed() / 1e9);
+            if (i == 0) {
+                r.ok = ok;
+                r.grownMB = (statusKilobytes("VmHWM:") - before) / 1024.0;
+            }
+        }
+        std::sort(times.begin(), times.end());
+        r.seconds = times[times.size() / 2];
+        const ssize_t written = write(fds[1], &r, sizeof(r));
+        _exit(written == ssize_t(sizeof(r)) ? 0 : 1);
+    }
+    close(fds[1]);
+    if (pid > 0) {
+        if (read(fds[0], &row, sizeof(row)) != ssize_t(sizeof(row)))
+            row = Row();
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    close(fds[0]);
+    return row;
+}
+
+// ---- the roads ------------------------------------------------------------------------------
+
+bool thumbnail(const KpImagePtr& picture)
+{
+    // What a folder's thumbnail reads: the loader's reduced read of the file.
+    KpImageLoader* loader = KpImageLoader::loaderForFile(picture->getFullpath());
+    QString path = picture->getFullpath();
+    int w = 0;
+    int h = 0;
+    std::unique_ptr<QImage> thumb(loader ? loader->loadThumb(path, KpImageSettings::thumbWidth(),
+                                                             KpImageSettings::thumbHeight(), &w, &h,
+                                                             nullptr, nullptr)
+                                         : nullptr);
+    return thumb && !thumb->isNull();
+}
+
+bool pictureView(const KpImagePtr& picture)
+{
+    KpAlbumFiles album;
+    if (!album.addImage(picture))
+        return false;
+    KpImageDisplay display(nullptr, &album);
+    display.resize(kScreen);
+    display.showFirst();
+    return display.picture() && !display.picture()->isNull();
+}
+
+bool cropDialog(const KpImagePtr& picture)
+{
+    KpImageCrop page(nullptr, "cropDialog");
+    page.workOnImage(picture);
+    page.aboutToShow();
+    const bool ok = page.canvas()->workImage() && !page.canvas()->workImage()->isNull();
+    page.aboutToHide();
+    return ok;
+}
+
+bool pictureEditor(const KpImagePtr& picture)
+{
+    KpImageEditor editor(nullptr, "OrderImageEditor");
+    editor.workOnImage(picture);
+    editor.aboutToShow();
+    const bool ok = editor.canvas()->workImage() && !editor.canvas()->workImage()->isNull();
+    editor.aboutToHide();
+    return ok;
+}
+
+bool wholeBefore(const KpImagePtr& picture)
+{
+    std::unique_ptr<QImage> whole(picture->loadUpright());
+    return whole && !whole->isNull();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir scratch;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();
+    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
+    QDir().mkpath(folder);
+    QTemporaryDir store;
+
+    struct File
+    {
+        const char* name;
+        const char* what;
+        std::function<bool(const QString&)> write;
+        int rounds;
+    };
+    const std::vector<File> files = {
+        { "photo100mp.jpg", "JPEG 11547 x 8660", [](const QString& p) { return writeJpeg(p, 11547, 8660); }, rounds },
+        { "rgb16_8000x6000.tif", "TIFF RGB 16-bit 8000 x 6000",
+          [](const QString& p) { return writeTiff16(p, 8000, 6000); }, rounds },
+        { "rgba16_65535x4096_tiles.tif", "TIFF RGBA 16-bit 65535 x 4096, 512 tiles",
+          [](const QString& p) { return writeTiledRgba16Noise(p, 65535, 4096, 512); }, qMin(rounds, 2) },
+    };
+    std::printf("screen %d x %d; seconds: median of the rounds; peak MB: growth of VmHWM in the first round\n",
+                kScreen.width(), kScreen.height());
+    std::printf("%-42s %-16s %9s %9s %8s %s\n", "file", "road", "seconds", "peak MB", "ratio", "result");
+    for (const File& f : files) {
+        const QString path = QDir(folder).absoluteFilePath(QString::fromLatin1(f.name));
+        if (!QFileInfo::exists(path)) {
+            std::fprintf(stderr, "writing %s ...\n", qPrintable(path));
+            if (!f.write(path)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                return 1;
+            }
+        }
+        const Row thumb = measure(argc, argv, store.path(), path, thumbnail, f.rounds);
+        const struct
+        {
+            const char* road;
+            Work work;
+        } roads[] = { { "thumbnail", thumbnail },
+                      { "picture view", pictureView },
+                      { "crop dialog", cropDialog },
+                      { "picture editor", pictureEditor },
+                      { "whole (before)", wholeBefore } };
+        for (const auto& road : roads) {
+            const Row row = std::strcmp(road.road, "thumbnail") == 0
+                                ? thumb
+                                : measure(argc, argv, store.path(), path, road.work, f.rounds);
+            std::printf("%-42s %-16s %9.3f %9.1f %8.2f %s\n", f.what, road.road, row.seconds, row.grownMB,
+                        row.seconds / qMax(thumb.seconds, 1e-9), row.ok ? "ok" : "FAILED");
+            std::fflush(stdout);
+        }
+    }
+    std::printf("(goal: picture view, crop dialog and picture editor each within 2.00 of the thumbnail and 200 MB)\n");
+    return 0;
+}

@@ -1,0 +1,194 @@
+#include "KpPictureWait.h"
+
+#include "KpOfflineClientFactory.h"
+#include "KpTR.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QPointer>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QWidget>
+
+#include <memory>
+
+namespace {
+
+int dialogDelay = 1000;
+QSize standingScreen;
+int waiting = 0;
+QString shownLabel;
+QPointer<QProgressDialog> shownDialog;
+
+// The pictures' own threads: a folder being listed fills the global pool, and the picture the
+// customer opens does not wait behind its thumbnails.
+QThreadPool* pool()
+{
+    static QThreadPool* threads = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return threads;
+}
+
+// Sets aside the customer's clicks and keys for every window but the progress dialog.
+class InputHold : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::TouchBegin:
+        case QEvent::Close: {
+            QWidget* dialog = shownDialog.data();
+            if (auto* widget = qobject_cast<QWidget*>(watched))
+                return !(dialog && (widget == dialog || dialog->isAncestorOf(widget)));
+            if (watched->isWindowType())
+                return !(dialog && dialog->windowHandle() == watched);
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+QImage KpPictureWait::run(const std::function<QImage()>& work, const QString& label, bool* cancelled,
+                          bool holdInput)
+{
+    auto result = std::make_shared<QImage>();
+    const bool done = runWork([work, result] { *result = work(); }, label, holdInput);
+    if (cancelled)
+        *cancelled = !done;
+    return done ? *result : QImage();
+}
+
+bool KpPictureWait::runWork(const std::function<void()>& work, const QString& label, bool holdInput)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread()) {
+        work();
+        return true;
+    }
+    shownLabel.clear();
+    QFuture<void> future = QtConcurrent::run(pool(), work);
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    bool stopped = false;
+    QProgressDialog* dialog = nullptr;
+    QTimer later;
+    later.setSingleShot(true);
+    QObject::connect(&later, &QTimer::timeout, &loop, [&] {
+        dialog = myFactory ? myFactory->createProgressDialog(label, 0, nullptr, true) : nullptr;
+        if (!dialog) {
+            dialog = new QProgressDialog(label, KpTR::TRANSLATE(QStringLiteral("Cancel"), QStringLiteral("@Abbrechen")),
+                                         0, 0);
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->setMinimumDuration(0);
+            dialog->setValue(0);
+        }
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        shownLabel = label;
+        shownDialog = dialog;
+        QObject::connect(dialog, &QProgressDialog::canceled, &loop, [&] {
+            stopped = true;
+            loop.quit();
+        });
+        if (future.isFinished())
+            loop.quit();
+    });
+    std::unique_ptr<InputHold> hold(holdInput ? new InputHold : nullptr);
+    if (hold)
+        app->installEventFilter(hold.get());
+    ++waiting;
+    if (!future.isFinished()) {
+        later.start(qMax(0, dialogDelay));
+        loop.exec();
+    }
+    --waiting;
+    hold.reset();
+    later.stop();
+    if (dialog) {
+        dialog->disconnect();
+        dialog->hide();
+        dialog->deleteLater();
+    }
+    shownDialog = nullptr;
+    // A cancelled work ends on its own thread; what it makes goes with the last hold on it.
+    return !stopped;
+}
+
+bool KpPictureWait::isWaiting()
+{
+    return waiting > 0;
+}
+
+void KpPictureWait::setScreenBox(const QSize& box)
+{
+    standingScreen = box;
+}
+
+QSize KpPictureWait::screenBox(const QWidget* widget)
+{
+    if (!standingScreen.isEmpty())
+        return standingScreen;
+    QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(1920, 1200);
+    const QSize size = screen->size() * qMax<qreal>(1.0, screen->devicePixelRatio());
+    return size.expandedTo(QSize(640, 480));
+}
+
+void KpPictureWait::setDialogDelay(int milliseconds)
+{
+    dialogDelay = milliseconds;
+}
+
+QString KpPictureWait::lastDialogLabel()
+{
+    return shownLabel;
+}
+
+QWidget* KpPictureWait::currentDialog()
+{
+    return shownDialog.data();
+}
+
+QString KpPictureWait::openingLabel(const QString& title)
+{
+    return KpTR::TRANSLATE(QStringLiteral("Opening the picture \"%1\" ..."),
+                           QStringLiteral("@Das Bild \"%1\" wird geöffnet ..."))
+        .arg(title);
+}
+
+QString KpPictureWait::savingLabel(const QString& title)
+{
+    return KpTR::TRANSLATE(QStringLiteral("Saving the edited picture \"%1\" ..."),
+                           QStringLiteral("@Das bearbeitete Bild \"%1\" wird gespeichert ..."))
+        .arg(title);
+}
