@@ -67,8 +67,25 @@ int linesOnDisc()
     return int(file.readAll().count('\n')) - 1;
 }
 
-QString notSavedBox(bool german, const QString& folder)
+// emptiedAtQuit: an edition that empties the cart when the program ends, whose box promises
+// nothing for the next start.
+QString notSavedBox(bool german, const QString& folder, bool emptiedAtQuit = false)
 {
+    if (emptiedAtQuit)
+        return german
+            ? QStringLiteral(
+                  "Warenkorb nicht gespeichert.|<qt>Der Warenkorb konnte nicht gespeichert werden: Im "
+                  "Datenverzeichnis %1 ist nicht genug Speicherplatz frei, oder seine Datei konnte nicht "
+                  "geschrieben werden. Die angezeigten Positionen bleiben im Warenkorb, solange das "
+                  "Programm läuft; beim Beenden des Programms wird der Warenkorb geleert. Bitte schaffen "
+                  "Sie Speicherplatz; der Warenkorb wird bei seiner nächsten Änderung erneut "
+                  "gespeichert.</qt>").arg(folder)
+            : QStringLiteral(
+                  "Shopping cart not saved.|<qt>The shopping cart could not be saved: there is not "
+                  "enough free disc space in the data folder %1, or its file could not be written. The "
+                  "lines shown stay in the shopping cart while the program runs; when the program "
+                  "ends, the shopping cart is emptied. Please free some disc space; the shopping cart "
+                  "is saved again with its next change.</qt>").arg(folder);
     return german
         ? QStringLiteral(
               "Warenkorb nicht gespeichert.|<qt>Der Warenkorb konnte nicht gespeichert werden: Im "
@@ -317,7 +334,10 @@ void TestQuitOnAFullDisc::everyWayOutWritesTheCartOrSaysSo()
     cart->removeImageWrapper(cart->orderItems().first(), true);
     cart->removeImageWrapper(cart->orderItems().first(), true);
     QCOMPARE(cart->rowCount(), 1);
-    QCOMPARE(boxes.texts, QStringList{ notSavedBox(german, QDir::toNativeSeparators(QDir(dataRoot).canonicalPath())) });
+    // Editions 10002 and 10004 empty the cart when the program ends: their box says so.
+    const bool emptiedAtQuit = edition == QLatin1String("10002") || edition == QLatin1String("10004");
+    QCOMPARE(boxes.texts, QStringList{ notSavedBox(german, QDir::toNativeSeparators(QDir(dataRoot).canonicalPath()),
+                                                   emptiedAtQuit) });
     QCOMPARE(linesOnDisc(), 3);
     if (!fullAtTheEnd)
         disc->makeRoom();
@@ -345,7 +365,8 @@ void TestQuitOnAFullDisc::everyWayOutWritesTheCartOrSaysSo()
     disc->makeRoom();
     QVERIFY2(clicks.isEmpty(), qPrintable(clicks.join(QLatin1Char(','))));
 
-    QStringList expected{ notSavedBox(german, QDir::toNativeSeparators(QDir(dataRoot).canonicalPath())) };
+    QStringList expected{ notSavedBox(german, QDir::toNativeSeparators(QDir(dataRoot).canonicalPath()),
+                                      emptiedAtQuit) };
     for (int i = 0; i < quitBoxes; ++i)
         expected << quitBox(german, QDir::toNativeSeparators(QDir(dataRoot).canonicalPath()));
     QCOMPARE(boxes.texts, expected);
