@@ -7,7 +7,8 @@
 // a 16-bit RGB TIFF of 8000 x 6000 in strips, and a 16-bit RGBA TIFF of 65535 x 4096 in 512 x 512
 // tiles of noise.  Each row runs in a process of its own, made for it (a picture-view widget, the
 // crop page, the editor widget, on a screen of 1920 x 1200): the seconds (median of the rounds),
-// the growth of the process's peak memory (VmHWM) during the first round, and the ratio of the
+// the growth of the process's peak memory (VmHWM) during the first round (after the road has
+// opened a small photo once, which sets up the toolkit), and the ratio of the
 // seconds to the thumbnail's.  The row "whole (before)" is the road the three took before: the
 // whole picture read upright.  Goal: each road within 2 times its thumbnail and within 200 MB.
 
@@ -171,6 +172,10 @@ void resetPeak()
 
 using Work = std::function<bool(const KpImagePtr& picture)>;
 
+// A small photo the row's road opens once before it is measured, so that what the toolkit sets
+// up at its first window (styles, fonts, the screen) is not counted as the picture's.
+QString warmUpPath;
+
 Row measure(int argc, char** argv, const QString& store, const QString& path, const Work& work, int rounds)
 {
     Row row;
@@ -187,6 +192,8 @@ Row measure(int argc, char** argv, const QString& store, const QString& path, co
         const QFileInfo file(path);
         // The picture as a folder lists it (its thumbnail made, not measured here).
         const KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+        const QFileInfo small(warmUpPath);
+        work(KpImage::newImage(small.absolutePath(), small.fileName()));
         Row r;
         std::vector<double> times;
         for (int i = 0; i < qMax(1, rounds); ++i) {
@@ -276,9 +283,15 @@ int main(int argc, char** argv)
 {
     QTemporaryDir scratch;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();
-    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 3;
+    // An odd number, so that the median is one of the rounds.
+    const int rounds = (argc > 2 ? qMax(1, atoi(argv[2])) : 3) | 1;
     QDir().mkpath(folder);
     QTemporaryDir store;
+    warmUpPath = QDir(folder).absoluteFilePath(QStringLiteral("warmup.jpg"));
+    if (!QFileInfo::exists(warmUpPath) && !writeJpeg(warmUpPath, 640, 480)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(warmUpPath));
+        return 1;
+    }
 
     struct File
     {
@@ -292,7 +305,7 @@ int main(int argc, char** argv)
         { "rgb16_8000x6000.tif", "TIFF RGB 16-bit 8000 x 6000",
           [](const QString& p) { return writeTiff16(p, 8000, 6000); }, rounds },
         { "rgba16_65535x4096_tiles.tif", "TIFF RGBA 16-bit 65535 x 4096, 512 tiles",
-          [](const QString& p) { return writeTiledRgba16Noise(p, 65535, 4096, 512); }, qMin(rounds, 2) },
+          [](const QString& p) { return writeTiledRgba16Noise(p, 65535, 4096, 512); }, rounds },
     };
     std::printf("screen %d x %d; seconds: median of the rounds; peak MB: growth of VmHWM in the first round\n",
                 kScreen.width(), kScreen.height());

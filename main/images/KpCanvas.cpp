@@ -45,7 +45,7 @@ void KpCanvasPixmap::setImage(QImage* image, const QSize& size)
 {
     prepareGeometryChange();
     pixmap = (image && !image->isNull()) ? QPixmap::fromImage(*image) : QPixmap();
-    shown = pixmap.isNull() ? QSize() : size;
+    shown = pixmap.isNull() ? QSize(0, 0) : size;
     averaged.clear();
     setRect(0, 0, shown.width(), shown.height());
 }
@@ -729,7 +729,10 @@ void KpCanvas::showAtScale(double scale)
     const QSize whole = KpImage::uprightSize(QSize(current->width(), current->height()), current->exifOrientation());
     if (whole.isEmpty())
         return;
-    double wanted = qMin(1.0, scale);
+    // Read finer than the zoom needs: the view then averages several pixels read for each it
+    // shows, as it does with the whole picture, so that a fine pattern gives its mean and no
+    // moire (a pixel read at nearly the size shown would stand for one and a bit of the file's).
+    double wanted = qMin(1.0, scale * 4);
     wanted = qMin(wanted, std::sqrt(double(maxHeldPixels) / (double(whole.width()) * whole.height())));
     if (wanted <= held * 1.02)
         return;

@@ -54,7 +54,7 @@ public:
 
 private:
     QPixmap pixmap;
-    QSize shown;
+    QSize shown{0, 0};
     KpPLUGIN::KpAveragedPixmap averaged;
 };
 

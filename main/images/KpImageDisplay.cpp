@@ -151,8 +151,8 @@ void KpImageDisplay::selectionChanged(int i)
     // open: its steps wait for the customer's answer, one box at a time.
     if (tellingUnreadable)
         return;
-    // A step asked for while a picture is being read (a click, the slide show's timer) is
-    // taken once it is read; the last one asked for wins.
+    // A step asked for while a picture is being read (the slide show's timer; the customer's
+    // clicks wait meanwhile) is taken once it is read; the last one asked for wins.
     if (reading) {
         pendingRow = i;
         return;
@@ -176,7 +176,7 @@ void KpImageDisplay::selectionChanged(int i)
                     std::unique_ptr<QImage> p(picture->loadUprightReduced(box, nullptr));
                     return p ? QImage(*p) : QImage();
                 },
-                KpPictureWait::openingLabel(picture->getImageTitle()), &cancelled);
+                KpPictureWait::openingLabel(picture->getImageTitle()), &cancelled, true);
             if (!alive)
                 return;
             reading = false;

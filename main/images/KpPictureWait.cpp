@@ -94,10 +94,16 @@ bool KpPictureWait::runWork(const std::function<void()>& work, const QString& la
     QFuture<void> future = QtConcurrent::run(pool(), work);
     QFutureWatcher<void> watcher;
     QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
     bool stopped = false;
     QProgressDialog* dialog = nullptr;
+    // Done, the progress goes at once, also where a window opened meanwhile keeps this wait
+    // from returning until it closes.
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, [&] {
+        if (dialog)
+            dialog->hide();
+        loop.quit();
+    });
+    watcher.setFuture(future);
     QTimer later;
     later.setSingleShot(true);
     QObject::connect(&later, &QTimer::timeout, &loop, [&] {
@@ -117,8 +123,10 @@ bool KpPictureWait::runWork(const std::function<void()>& work, const QString& la
             stopped = true;
             loop.quit();
         });
-        if (future.isFinished())
+        if (future.isFinished()) {
+            dialog->hide();
             loop.quit();
+        }
     });
     std::unique_ptr<InputHold> hold(holdInput ? new InputHold : nullptr);
     if (hold)

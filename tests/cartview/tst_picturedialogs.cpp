@@ -1433,11 +1433,12 @@ class SlowLoader : public KpImageLoader
 public:
     QSemaphore release;
     std::atomic<bool> armed{false};
+    const QImage picture = pattern(2400, 1600);
     QString name() override { return QStringLiteral("Slow"); }
     QImage* load(const QString&, QByteArray*, QByteArray*) override
     {
         waitIfArmed();
-        return new QImage(pattern(2400, 1600));
+        return new QImage(picture);
     }
     QImage* loadThumb(QString&, int width, int height, int* fullWidth, int* fullHeight, QByteArray*,
                       QByteArray*) override
@@ -1447,7 +1448,7 @@ public:
             *fullWidth = 2400;
         if (fullHeight)
             *fullHeight = 1600;
-        return toThumbSize(new QImage(pattern(2400, 1600)), width, height);
+        return toThumbSize(new QImage(picture), width, height);
     }
 
 private:
@@ -1707,8 +1708,12 @@ void TestPictureDialogs::editorSavesEditsOfAReducedPictureOnWholePixels()
     std::unique_ptr<QImage> stored(saved->loadImage(nullptr, nullptr));
     QVERIFY(stored);
     QCOMPARE(stored->size(), expected.size());
-    const double difference = meanDifference(*stored, expected);
-    QVERIFY2(difference < 12, qPrintable(QString::number(difference)));
+    // The whole photo's edits stored as every edited picture is (JPEG): the same pixels.
+    const QString reference = scratchPath(QStringLiteral("expected.jpg"));
+    QVERIFY(KpImage::saveQImageAsJPEG(&expected, reference, nullptr, nullptr));
+    const QImage encoded(reference);
+    const double difference = meanDifference(*stored, encoded);
+    QVERIFY2(difference < 0.5, qPrintable(QString::number(difference)));
 }
 
 // Zoomed past what was read for the screen, the editor reads the photo again more finely, up
@@ -1754,7 +1759,10 @@ void TestPictureDialogs::longReadShowsProgressAndCancels_data()
 void TestPictureDialogs::longReadShowsProgressAndCancels()
 {
     QFETCH(QString, road);
-    SlowLoader slow;
+    // A cancelled read ends on its own thread after the row: the loader stays for it.
+    static SlowLoader* const loader = new SlowLoader;
+    SlowLoader& slow = *loader;
+    slow.release.tryAcquire(slow.release.available());
     KpImageLoader::register_for(QStringLiteral("slowpic"), &slow);
     const QString path = scratchPath(QStringLiteral("long.slowpic"));
     {
@@ -1768,7 +1776,6 @@ void TestPictureDialogs::longReadShowsProgressAndCancels()
     QVERIFY(picture && !picture->isBrokenImage());
     QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1, picture));
     const KpImagePtr before = panel.cart->image(0);
-    KpPictureWait::setDialogDelay(200);
     boxTexts().clear();
 
     // While the read waits: a timer of the program still fires; the progress dialog comes and
@@ -1796,6 +1803,7 @@ void TestPictureDialogs::longReadShowsProgressAndCancels()
         KpImageDisplay display(nullptr, &album);
         display.resize(400, 300);
         slow.armed = true;
+        KpPictureWait::setDialogDelay(200);
         watch.start();
         display.showFirst();
         QCOMPARE(display.currentRow(), 0);
@@ -1803,6 +1811,7 @@ void TestPictureDialogs::longReadShowsProgressAndCancels()
         QCOMPARE(label, QStringLiteral("Opening the picture \"%1\" ...").arg(title));
     } else if (road == QLatin1String("crop dialog")) {
         slow.armed = true;
+        KpPictureWait::setDialogDelay(200);
         watch.start();
         bool opened = false;
         KpImageCropDialog* dialog = cropDialog();
@@ -1820,6 +1829,7 @@ void TestPictureDialogs::longReadShowsProgressAndCancels()
         QCOMPARE(label, QStringLiteral("Opening the picture \"%1\" ...").arg(title));
     } else if (road == QLatin1String("editor")) {
         slow.armed = true;
+        KpPictureWait::setDialogDelay(200);
         watch.start();
         KpImageEditorDialog* dialog = editorDialog();
         QTimer::singleShot(3000, [&] {
@@ -1837,6 +1847,7 @@ void TestPictureDialogs::longReadShowsProgressAndCancels()
             KpCanvas* canvas = qobject_cast<KpImageEditorDialog*>(dialog)->canvas();
             canvas->rotateRight();
             slow.armed = true;
+            KpPictureWait::setDialogDelay(200);
             watch.start();
             click(dialog, "saveworkbutton");
             stillOpen = dialog->isVisible();
@@ -1855,7 +1866,6 @@ void TestPictureDialogs::longReadShowsProgressAndCancels()
     slow.armed = false;
     slow.release.release(4);
     KpPictureWait::setDialogDelay(1000);
-    KpImageLoader::register_for(QStringLiteral("slowpic"), nullptr);
 }
 
 // The slide show steps on by its timer while the box about a picture that cannot be read is
