@@ -1365,6 +1365,70 @@ private slots:
         QCOMPARE(boxTexts(), QStringList());
     }
 
+    void storeCopiesDamagedAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("original");
+        for (const QString& damage : KpTestSupport::fileDamages()) {
+            for (const char* original : {"kept", "gone", "changed"})
+                QTest::addRow("%s, original %s", qPrintable(damage), original) << damage << original;
+        }
+    }
+    // The program's own copy of a cart picture is damaged while the program is closed (cut to
+    // 0 bytes or to half, another picture of the same size, a folder in its place). The start
+    // looks only at what the file system tells: a copy of another size than recorded, or no
+    // file, is made again from its original where that is still the file it was made of, else
+    // its line is left out and named in the start's box. Another picture of the recorded size
+    // is found where the copy is about to be used: then it is made again from its original
+    // byte for byte, or the copy is refused and never taken for the picture.
+    void storeCopiesDamagedAtTheNextStart()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, original);
+        const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(addLine(cart, "101", 1, QStringLiteral("Kept %1.jpg").arg(tag)));
+        KpOrderItem* line = addLine(cart, "101", 2, QStringLiteral("Damaged %1.jpg").arg(tag));
+        QVERIFY(line && line->image());
+        const QString storeFile = line->image()->getFullpath();
+        const QString source = line->image()->getOriginalFileSystemFullpath();
+        const QString title = line->image()->getImageTitle();
+        const QByteArray bytes = KpTestSupport::readFile(storeFile);
+        QVERIFY(!bytes.isEmpty());
+
+        // The program ends; the copy is damaged; the original stays, goes or changes.
+        tester.reset();
+        KpImage::resetStore();
+        QVERIFY(KpTestSupport::damageFile(storeFile, damage));
+        QVERIFY(KpTestSupport::changeOriginal(source, original));
+        const bool kept = original == QLatin1String("kept");
+        const bool sameSize = damage == QLatin1String("same size");
+        if (!kept && !sameSize)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the store copy .* is missing or damaged")));
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+        if (kept || sameSize) {
+            QCOMPARE(boxTexts(), QStringList());
+            QCOMPARE(cart->rowCount(), 2);
+            const KpImagePtr picture = cart->orderItems().at(1)->image();
+            QCOMPARE(picture->getFullpath(), storeFile);
+            QCOMPARE(picture->storeCopyState(KpImage::CopyCheck::Quick), KpImage::StoreCopy::Good);
+            // Where the copy is used, its bytes are what was recorded, or it is refused.
+            QCOMPARE(picture->restoreStoreCopy(), kept);
+            if (kept)
+                QCOMPARE(KpTestSupport::readFile(storeFile), bytes);
+            else
+                QCOMPARE(picture->storeCopyState(), KpImage::StoreCopy::Damaged);
+        } else {
+            QCOMPARE(cart->rowCount(), 1);
+            QCOMPARE(boxTexts(), QStringList{
+                QStringLiteral("Loading shopping cart.|<qt>It is not possible to load the shopping cart "
+                               "completely. Reason may be that some items are not deliverable anymore or the "
+                               "shopping cart file is broken.<p>1 item(s) is affected.<p>Left out:<br>"
+                               "2 × 9x13 (%1)</qt>").arg(title)});
+            QVERIFY(KpTestSupport::readFile(storeFile) != bytes);
+        }
+    }
+
     void linesLeftOutOnAFullDiscWaitForRoom_data()
     {
         QTest::addColumn<QString>("language");

@@ -302,6 +302,8 @@ private slots:
     void displayNavigatesTheAlbum();
     void lostStoreCopyOnEveryRoad_data();
     void lostStoreCopyOnEveryRoad();
+    void damagedStoreCopyOnEveryRoad_data();
+    void damagedStoreCopyOnEveryRoad();
     void slideShowStepsWaitForTheBox();
     void displayAddsToCartAndShowsFullScreen();
     void displayShowsFineBoardAsItsAverage_data();
@@ -1316,6 +1318,60 @@ public:
     }
 };
 
+// Opens the cart's first line on the road ("editor", "crop dialog", "picture view") and closes
+// it: the size of the picture it showed (invalid for none), and whether a dialog opened at all.
+// A dialog that should not open is closed after three seconds, should it open.
+struct Opened
+{
+    QSize seen{-1, -1};
+    bool dialog = false;
+};
+Opened openOnRoad(const QString& road, KpOrder* cart, const KpImagePtr& picture, bool opens)
+{
+    Opened opened;
+    if (road == QLatin1String("picture view")) {
+        StoreAlbum album(picture);
+        KpImageDisplay display(nullptr, &album);
+        display.resize(200, 100);
+        display.showFirst();
+        if (display.picture())
+            opened.seen = display.picture()->size();
+        return opened;
+    }
+    QObject guard;
+    KpImageCropDialog* crop = road == QLatin1String("crop dialog") ? cropDialog() : nullptr;
+    if (opens) {
+        onNextModal([&opened, crop](QWidget* dialog) {
+            opened.dialog = true;
+            if (auto* editor = qobject_cast<KpImageEditorDialog*>(dialog)) {
+                if (const QImage* shown = editor->canvas()->workImage())
+                    opened.seen = shown->size();
+                editor->reject();
+            } else if (crop) {
+                if (const QImage* shown = crop->canvas()->workImage())
+                    opened.seen = shown->size();
+                click(crop, "rejectbtn");
+            } else {
+                dialog->close();
+            }
+        });
+    } else {
+        QTimer::singleShot(3000, &guard, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened.dialog = true;
+                modal->close();
+            }
+        });
+    }
+    if (crop) {
+        crop->openRow(0, true);
+        crop->exec();
+    } else {
+        cart->editItem(0);
+    }
+    return opened;
+}
+
 } // namespace
 
 void TestPictureDialogs::lostStoreCopyOnEveryRoad_data()
@@ -1891,6 +1947,85 @@ void TestPictureDialogs::slideShowStepsWaitForTheBox()
     QVERIFY(display.picture()->isNull());
     display.showNext();
     QCOMPARE(display.currentRow(), 2);
+}
+
+void TestPictureDialogs::damagedStoreCopyOnEveryRoad_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("original"); // "kept", "gone", "changed", or "edit": the picture is an edit
+    for (const char* road : {"editor", "crop dialog", "picture view"}) {
+        for (const QString& damage : KpTestSupport::fileDamages()) {
+            for (const char* original : {"kept", "changed"})
+                QTest::addRow("%s, %s, original %s", road, qPrintable(damage), original) << road << damage << original;
+        }
+        QTest::addRow("%s, half, original gone", road) << road << "half" << "gone";
+        QTest::addRow("%s, same size, an edit", road) << road << "same size" << "edit";
+        QTest::addRow("%s, gone, an edit", road) << road << "gone" << "edit";
+    }
+}
+
+// The program's copy of a line's picture is damaged while the program runs (cut to 0 bytes or
+// to half, another picture of the same size, a folder in its place): every road that opens it
+// makes it again from the original first, byte for byte; where the original is gone or changed,
+// one box names the picture and the cause, and nothing of the damaged copy is shown. An edited
+// picture's copy is not blamed on its original, which has nothing of the edit.
+void TestPictureDialogs::damagedStoreCopyOnEveryRoad()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, damage);
+    QFETCH(QString, original);
+    KpOrder* cart = freshCart();
+    KpImagePtr picture;
+    if (original == QLatin1String("edit")) {
+        QImage edited(QSize(300, 200), QImage::Format_RGB32);
+        edited.fill(QColor(20, 90, 200));
+        const QString source = picturePath(QStringLiteral("edit source %1.jpg").arg(qHash(QString::fromLatin1(QTest::currentDataTag()))));
+        picture = KpImage::newMemoryImage(edited, QStringLiteral("holiday"), source);
+        QVERIFY(picture);
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("102"), 1, picture));
+    } else {
+        QVERIFY(addLine(cart, QStringLiteral("102"), 1, 300, 200));
+        picture = cart->image(0);
+    }
+    const QString store = picture->getFullpath();
+    const QString source = picture->getOriginalFileSystemFullpath();
+    QVERIFY(store != source);
+    const QByteArray bytes = KpTestSupport::readFile(store);
+    QVERIFY(!bytes.isEmpty());
+    QVERIFY(KpTestSupport::damageFile(store, damage));
+    if (original != QLatin1String("edit"))
+        QVERIFY(KpTestSupport::changeOriginal(source, original));
+    const bool kept = original == QLatin1String("kept");
+    const QString fault = damage == QLatin1String("gone") ? QStringLiteral("missing") : QStringLiteral("damaged");
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        boxTexts().clear();
+        const Opened opened = openOnRoad(road, cart, picture, kept);
+        const QString tag = QStringLiteral("attempt %1").arg(attempt);
+        if (kept) {
+            QVERIFY2(boxTexts().isEmpty(), qPrintable(tag + QLatin1Char(' ') + boxTexts().join(QLatin1Char('\n'))));
+            QCOMPARE(opened.seen, QSize(300, 200));
+            QCOMPARE(KpTestSupport::readFile(store), bytes);
+            continue;
+        }
+        if (original == QLatin1String("edit")) {
+            QCOMPARE(boxTexts(), QStringList{
+                QStringLiteral("The picture \"holiday\" cannot be opened.|<qt>The program's copy of the edited picture "
+                               "<b>holiday</b> is %1; an edited picture cannot be made again from its original file."
+                               "<br>Edit the original picture again.</qt>").arg(fault)});
+        } else {
+            QCOMPARE(boxTexts(), QStringList{
+                QStringLiteral("The picture \"%1\" cannot be opened.|<qt>The program's copy of the picture "
+                               "<b>%1</b> is damaged and cannot be made again, because its original file<br>"
+                               "<b>%2</b><br>is missing or was changed.<br>Put the original file back in its "
+                               "place, or add the picture again from its folder.</qt>")
+                    .arg(picture->getImageTitle(), QDir::toNativeSeparators(source))});
+        }
+        QVERIFY2(opened.seen.isEmpty(), qPrintable(tag));
+        QVERIFY2(!opened.dialog, qPrintable(tag));
+        QVERIFY(KpTestSupport::readFile(store) != bytes);
+    }
 }
 
 void TestPictureDialogs::displayNavigatesTheAlbum()

@@ -514,9 +514,10 @@ private slots:
         QVERIFY(myOrder->burner->calls.isEmpty());
     }
 
-    // The program's copy of a picture is gone (or another file of the order takes its name): the
-    // box names the file, its line and the cause, with what to do; the files copied before it
-    // are removed with the folder, and no burner is asked.
+    // The program's copy of a picture is gone (or a folder takes its place), its original too:
+    // the box that names the lines that cannot be ordered names its line, the picture and the
+    // cause, with what to do; the files copied before it are removed with the folder, and no
+    // burner is asked.
     void copyThatFailsNamesItsLineAndLeavesNothing_data()
     {
         QTest::addColumn<int>("row"); // the line whose picture's store file is removed
@@ -567,20 +568,18 @@ private slots:
         for (int attempt = 1; attempt <= 2; ++attempt) {
             KpTestSupport::boxTexts().clear();
             KpCDOrderCollector collector(myOrder->cart);
-            QCOMPARE(collector.prepareCDBurn(nullptr), QStringList());
+            QCOMPARE(collector.prepareCDBurn(nullptr), QStringList{QStringLiteral("abord_on_error")});
             QCOMPARE(collector.failure(), KpCDOrderCollector::CopyFailed);
-            QCOMPARE(KpTestSupport::boxTexts().size(), 1);
-            const QString box = KpTestSupport::boxTexts().first();
-            const QString expected = QStringLiteral(
-                "Writing failed.|<qt>The file %1 of line %2 (10x15) could not be put on the CD: the program's "
-                "copy of it is missing or cannot be read (").arg(file).arg(row + 1);
-            QVERIFY2(box.startsWith(expected), qPrintable(box));
-            QVERIFY2(box.endsWith(QStringLiteral(
-                         ").<br><br>Please remove the line from the shopping cart, or put the picture into the "
-                         "shopping cart again, and then write the CD again. Nothing of this order was left on "
-                         "your desktop.</qt>")),
-                     qPrintable(box));
-            QVERIFY(!box.contains(QStringLiteral("space left")));
+            QCOMPARE(KpTestSupport::boxTexts(),
+                     QStringList{QStringLiteral(
+                         "A product in your shopping cart cannot be ordered.|<qt>Line %1: &quot;10x15 (%2)&quot;: The "
+                         "program's copy of its picture is %3 and cannot be made again, because its original file is "
+                         "missing or was changed.<br><br>The order was stopped. Please put the missing picture files "
+                         "back where they were (their places are shown under the details); then the pictures are "
+                         "there again.</qt>")
+                                     .arg(row + 1)
+                                     .arg(QFileInfo(file).completeBaseName(),
+                                          folderInItsPlace ? QStringLiteral("damaged") : QStringLiteral("missing"))});
             // Nothing of the attempt on the desktop: neither the order document nor a copy.
             QVERIFY(!QFileInfo::exists(collector.sourceDir()));
             QVERIFY(QDir(KpCDOrderCollector::cdImageDirectory()).entryList({ QStringLiteral("CD_*") }, QDir::Dirs).isEmpty());
@@ -613,6 +612,88 @@ private slots:
             QCOMPARE(KpTestSupport::readFile(store), bytes);
             collector.cleanupAfterBurn(files, false);
         }
+    }
+
+    void damagedCopyOnTheDisc_data()
+    {
+        QTest::addColumn<int>("row"); // 0: an uncut JPEG that goes on the disc as its store copy; 1: cut
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("original");
+        for (const QString& damage : KpTestSupport::fileDamages()) {
+            for (const char* original : {"kept", "gone", "changed"})
+                QTest::addRow("uncut, %s, original %s", qPrintable(damage), original) << 0 << damage << original;
+        }
+        QTest::addRow("cut, same size, original kept") << 1 << "same size" << "kept";
+        QTest::addRow("cut, zero, original changed") << 1 << "zero" << "changed";
+    }
+    // The program's copy of a picture is damaged after the order was checked (cut to 0 bytes or
+    // to half, another picture of the same size, a folder in its place), twice in a row. A copy
+    // whose original is still the file it was made of is made again from it and the disc gets
+    // the picture as it was, with no box; otherwise the line is named in the box that names the
+    // lines that cannot be ordered, nothing of the order stays on the desktop and no burner is
+    // asked. The damaged copy never goes on the disc.
+    void damagedCopyOnTheDisc()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, damage);
+        QFETCH(QString, original);
+        KpOrderItem* line = myOrder->cart->orderItems().at(row);
+        const KpImagePtr picture = line->image();
+        const QString store = picture->getFullpath();
+        const QString source = picture->getOriginalFileSystemFullpath();
+        const QByteArray bytes = KpTestSupport::readFile(store);
+        const QByteArray sourceBytes = KpTestSupport::readFile(source);
+        QVERIFY(!bytes.isEmpty());
+        QCOMPARE(sourceBytes, bytes);
+        auto back = qScopeGuard([&] {
+            QDir().rmdir(store);
+            KpTestSupport::writeFile(store, bytes);
+            KpTestSupport::writeFile(source, sourceBytes);
+        });
+        const bool kept = original == QLatin1String("kept");
+        const KpCropRect area(line->productRect());
+        const QString name = picture->getInternalNameOptimized(row == 1 ? &area : nullptr);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QDir().rmdir(store);
+            QVERIFY(KpTestSupport::writeFile(store, bytes));
+            QVERIFY(KpTestSupport::damageFile(store, damage));
+            if (attempt == 1)
+                QVERIFY(KpTestSupport::changeOriginal(source, original));
+            KpTestSupport::boxTexts().clear();
+            if (!kept)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the store copy .* is missing or damaged")));
+            KpCDOrderCollector collector(myOrder->cart);
+            const QStringList files = collector.prepareCDBurn(nullptr);
+            if (kept) {
+                QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+                QVERIFY(files.contains(name));
+                QCOMPARE(KpTestSupport::readFile(store), bytes);
+                const QByteArray onDisc = KpTestSupport::readFile(collector.sourceDir() + QLatin1Char('/') + name);
+                if (row == 0) {
+                    QCOMPARE(onDisc, bytes);
+                } else {
+                    QImage decoded;
+                    QVERIFY(decoded.loadFromData(onDisc, "JPEG"));
+                    QCOMPARE(decoded.size(), area.rect.size());
+                }
+                collector.cleanupAfterBurn(files, false);
+            } else {
+                QCOMPARE(files, QStringList{QStringLiteral("abord_on_error")});
+                QCOMPARE(collector.failure(), KpCDOrderCollector::CopyFailed);
+                QCOMPARE(KpTestSupport::boxTexts(),
+                         QStringList{QStringLiteral(
+                             "A product in your shopping cart cannot be ordered.|<qt>Line %1: &quot;10x15 (%2)&quot;: "
+                             "The program's copy of its picture is damaged and cannot be made again, because its "
+                             "original file is missing or was changed.<br><br>The order was stopped. Please put the "
+                             "missing picture files back where they were (their places are shown under the details); "
+                             "then the pictures are there again.</qt>")
+                                         .arg(row + 1)
+                                         .arg(picture->getImageTitle())});
+                QVERIFY(!QFileInfo::exists(collector.sourceDir()));
+                QVERIFY(KpTestSupport::readFile(store) != bytes);
+            }
+        }
+        QVERIFY(myOrder->burner->calls.isEmpty());
     }
 
     // The disc image does not fit on the desktop's disc: the box says so, with what is needed,

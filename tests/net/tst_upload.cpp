@@ -14,6 +14,7 @@
 #include "KpCustomer.h"
 #include "KpDemoServerProcess.h"
 #include "KpImage.h"
+#include "KpImageSettings.h"
 #include "KpMessageBox.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
@@ -96,14 +97,16 @@ private:
         return names;
     }
     // Replaces the transfer copy of every expected file with one of the given size, so that a
-    // connection breaks while the client is still writing it.
+    // connection breaks while the client is still writing it. The copies are put where the
+    // transfer copies of this order lie: a store copy of another size would be damaged and
+    // made again from its original.
     void enlargeCopies(qint64 bytes)
     {
         QByteArray block(1 << 20, '\0');
         for (int i = 0; i < block.size(); ++i)
             block[i] = char((i * 131 + 7) & 0xff);
         for (const QString& name : expected()) {
-            QFile copy(KpImage::getFullpathForNetworkOrder(name));
+            QFile copy(QDir(KpImageSettings::optimizedImageDirectory()).filePath(name));
             QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
             for (qint64 written = 0; written < bytes; written += block.size())
                 QCOMPARE(copy.write(block), qint64(block.size()));
@@ -319,13 +322,16 @@ private slots:
         QCOMPARE(count("setFileDIME"), 0);
     }
 
-    // A file missing here stops the upload at once with 701, whose message names the file and
-    // its line; no pause, no further try, no later file.
+    // A file missing here, whose picture cannot be had again (its original gone too), stops
+    // the upload at once with 701, whose message names the picture by its own file and its
+    // line; no pause, no further try, no later file.
     void missingFile()
     {
         makeOrder(2);
         const QString name = expected().first();
         QVERIFY(QFile::remove(KpImage::getFullpathForNetworkOrder(name)));
+        const QString original = cart->orderItems().first()->image()->getOriginalFileSystemFullpath();
+        QVERIFY(QFile::remove(original));
         KpNetThread thread(false, net.get(), cart);
         QStringList texts;
         connect(net.get(), &KpNetworking::uploadText, this, [&texts](const QString& text) { texts << text; },
@@ -334,12 +340,134 @@ private slots:
         disconnect(net.get(), &KpNetworking::uploadText, this, nullptr);
         QCOMPARE(errorNumber(), 701);
         QCOMPARE(net->getErrorString(),
-                 QStringLiteral("<qt>The file \"%1\" of line 1 (%2, product ID 1001) was not found, so it cannot be "
-                                "sent. The transmission has been stopped.</qt> [701]")
-                     .arg(name, cart->orderItems().first()->product().toHtmlEscaped()));
+                 QStringLiteral("<qt>The picture \"p0.jpg\" of line 1 (%1, product ID 1001) cannot be sent. The "
+                                "program's copy of its picture is missing and cannot be made again, because its "
+                                "original file is missing or was changed. The transmission has been stopped. Please "
+                                "put its original file %2 back in its place; then it can be sent.</qt> [701]")
+                     .arg(cart->orderItems().first()->product().toHtmlEscaped(), original));
         QVERIFY(sleeps.isEmpty());
         QVERIFY2(texts.isEmpty(), qPrintable(texts.join(QLatin1Char('\n'))));
         QCOMPARE(count("setFileDIME"), 0);
+    }
+
+    void damagedCopyAtSending_data()
+    {
+        QTest::addColumn<QString>("when");     // "upload": during the upload; "resume": before "Continue transfer"
+        QTest::addColumn<bool>("cut");         // the line is cut (its transfer copy is gone too)
+        QTest::addColumn<QString>("damage");   // of the picture's store copy
+        QTest::addColumn<QString>("original");
+        for (const char* when : {"upload", "resume"}) {
+            for (const QString& damage : KpTestSupport::fileDamages() + QStringList{QStringLiteral("gone")}) {
+                for (const char* original : {"kept", "gone", "changed"})
+                    QTest::addRow("%s, %s, original %s", when, qPrintable(damage), original)
+                        << when << false << damage << original;
+            }
+            QTest::addRow("%s, cut, half, original kept", when) << when << true << "half" << "kept";
+            QTest::addRow("%s, cut, same size, original changed", when) << when << true << "same size" << "changed";
+        }
+    }
+    // The program's copy of the second line's picture is damaged or lost while the first
+    // picture is sent, or before "Continue transfer" in the same run. A JPEG small enough is
+    // sent as its store copy; a cut one goes as a transfer copy, which is gone too. A store copy
+    // whose original is still the file it was made of is made again from it and the lab gets
+    // the picture as it was; otherwise the upload stops with 701 at that file, naming the
+    // picture by its own file and its line, with no pause, and the lab gets nothing of it.
+    void damagedCopyAtSending()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, cut);
+        QFETCH(QString, damage);
+        QFETCH(QString, original);
+        cart = KpTestSupport::freshCart();
+        cart->customer()->set(QStringLiteral("lastname"), QStringLiteral("Müller"));
+        const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())), 16);
+        QList<KpImagePtr> pictures;
+        for (int i = 0; i < 2; ++i) {
+            const QString file = QFileInfo(KpTestSupport::picturePath(QStringLiteral("d%1_%2.jpg").arg(tag).arg(i), 60 + i, 40)).fileName();
+            pictures << KpImage::newImage(KpTestSupport::scratchPath(QStringLiteral("pictures")), file);
+            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, pictures.last()));
+        }
+        KpOrderItem* line = cart->orderItems().at(1);
+        if (cut) {
+            line->setCropRect(KpCropRect(4, 2, 40, 30));
+            QVERIFY(line->needsCrop());
+        }
+        makeTransferCopiesAndPrice();
+        const QString orderID = cart->VARNID();
+        const KpImagePtr picture = pictures.at(1);
+        const KpCropRect printed(line->productRect());
+        const QString name = picture->getInternalNameOptimized(cut ? &printed : nullptr);
+        const QString storeFile = picture->getFullpath();
+        const QString source = picture->getOriginalFileSystemFullpath();
+        const QByteArray storeBytes = KpTestSupport::readFile(storeFile);
+        const QString transferCopy = KpImage::getFullpathForNetworkOrder(name);
+        QCOMPARE(transferCopy == storeFile, !cut);
+        const QByteArray sentBefore = KpTestSupport::readFile(transferCopy);
+        QVERIFY(!sentBefore.isEmpty());
+        auto spoil = [&] {
+            if (cut)
+                QVERIFY(QFile::remove(transferCopy));
+            QVERIFY(KpTestSupport::damageFile(storeFile, damage));
+            QVERIFY(KpTestSupport::changeOriginal(source, original));
+        };
+        const bool kept = original == QLatin1String("kept");
+        if (!kept)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be sent")));
+        if (when == QLatin1String("upload")) {
+            KpNetThread thread(false, net.get(), cart);
+            int started = 0;
+            connect(net.get(), &KpNetworking::uploadImage, this, [&](const QString& path) {
+                if (++started == 1 && !path.contains(name))
+                    spoil();
+            }, Qt::DirectConnection);
+            thread.start();
+            thread.waitAndProcessEvents();
+            disconnect(net.get(), &KpNetworking::uploadImage, this, nullptr);
+            QCOMPARE(started, kept ? 2 : 1);
+        } else {
+            // The first run is stopped after its first file; the copy is spoilt before the
+            // customer continues the transfer.
+            KpNetThread first(false, net.get(), cart);
+            connect(net.get(), &KpNetworking::uploadImage, this, [&first] { first.cancel(); }, Qt::DirectConnection);
+            first.start();
+            first.waitAndProcessEvents();
+            disconnect(net.get(), &KpNetworking::uploadImage, this, nullptr);
+            QCOMPARE(errorNumber(), 906);
+            QCOMPARE(lines(QStringLiteral("stored.log")).size(), 1);
+            QVERIFY2(!lines(QStringLiteral("stored.log")).first().endsWith(name), "the second picture went first");
+            spoil();
+            resumeInThread();
+        }
+        QVERIFY(sleeps.isEmpty());
+        const QString received = dataFile(QStringLiteral("uploads/%1/%2").arg(orderID, name));
+        if (kept) {
+            QVERIFY2(!net->errorOccured(), qPrintable(net->getErrorString()));
+            // The lab has the picture as it was.
+            QCOMPARE(KpTestSupport::readFile(storeFile), storeBytes);
+            if (cut) {
+                QImage decoded;
+                QVERIFY(decoded.loadFromData(KpTestSupport::readFile(received), "JPEG"));
+                QCOMPARE(decoded.size(), printed.rect.size());
+                QCOMPARE(KpTestSupport::readFile(received), KpTestSupport::readFile(transferCopy));
+            } else {
+                QCOMPARE(KpTestSupport::readFile(received), storeBytes);
+            }
+            verifyAllStoredOnce(orderID);
+        } else {
+            QCOMPARE(errorNumber(), 701);
+            const QString fault = damage == QLatin1String("gone") ? QStringLiteral("missing") : QStringLiteral("damaged");
+            QCOMPARE(net->getErrorString(),
+                     QStringLiteral("<qt>The picture \"%1\" of line 2 (%2, product ID 1001) cannot be sent. The "
+                                    "program's copy of its picture is %3 and cannot be made again, because its "
+                                    "original file is missing or was changed. The transmission has been stopped. "
+                                    "Please put its original file %4 back in its place; then it can be sent.</qt> [701]")
+                         .arg(QFileInfo(source).fileName(), line->product().toHtmlEscaped(), fault, source));
+            QVERIFY(!QFileInfo::exists(received));
+            QVERIFY(!net->getErrorString().contains(picture->getInternalName()));
+        }
+        // A changed original is not taken for the picture.
+        if (original == QLatin1String("changed"))
+            QVERIFY(KpTestSupport::readFile(storeFile) != storeBytes);
     }
 
     void cameraSuffixesReachTheLab_data() { KpTestSupport::addCameraSuffixRows(); }
