@@ -2552,6 +2552,9 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
             QCOMPARE(trialsOf(log.lines, folders.at(0)), attempt == 1 ? 1 : 0);
             QCOMPARE(trialsOf(log.lines, folders.at(1)), attempt == 1 ? 1 : 0);
         }
+        // Each verdict is kept with its book, for the next start.
+        for (const QString& folder : std::as_const(folders))
+            QVERIFY(QFileInfo::exists(folder + QStringLiteral("/order_trial.txt")));
         // The program closed and started again: the cart read anew; the second book changed.
         cart = KpTestSupport::freshCart();
         QVERIFY(cart->load(QString(), false));
