@@ -2495,13 +2495,15 @@ QString whatTheCheckShows()
 // open no wizard. On the first order of a run both books are made on trial, the action comes
 // during the first; after a restart the unchanged book is not made again, the changed one is,
 // and the action comes during it. A book whose trial was cancelled is made again at the next
-// order, which then reaches the wizard.
+// order, which then reaches the wizard. The commands "orderinternet" and "ordercd" pass the same
+// check.
 void TestProductPluginMode::customerActsWhileTheOrderIsChecked_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("restart");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("way");
     const QStringList none;
     const QStringList changed{ QStringLiteral("The shopping cart changed while the order was being checked.|"
                                               "The order was not started. Please check your shopping cart and "
@@ -2511,16 +2513,20 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked_data()
                                             "are asked to select a country.") };
     for (const bool restart : { false, true }) {
         const char* when = restart ? "after a restart" : "first order";
-        QTest::addRow("Remove all, %s", when) << "Remove all" << restart << changed << 0;
-        QTest::addRow("trash can, %s", when) << "trash can" << restart << changed << 1;
-        QTest::addRow("pencil, %s", when) << "pencil" << restart << changed << 2;
-        QTest::addRow("drop, %s", when) << "drop" << restart << changed << 3;
-        QTest::addRow("File Quit, %s", when) << "File Quit" << restart << none << 2;
-        QTest::addRow("window's close, %s", when) << "window's close" << restart << none << 2;
-        QTest::addRow("language change, %s", when) << "language change" << restart << reset << 2;
-        QTest::addRow("Cancel, %s", when) << "Cancel" << restart << none << 2;
-        QTest::addRow("Escape, %s", when) << "Escape" << restart << none << 2;
+        QTest::addRow("Remove all, %s", when) << "Remove all" << restart << changed << 0 << "button";
+        QTest::addRow("trash can, %s", when) << "trash can" << restart << changed << 1 << "button";
+        QTest::addRow("pencil, %s", when) << "pencil" << restart << changed << 2 << "button";
+        QTest::addRow("drop, %s", when) << "drop" << restart << changed << 3 << "button";
+        QTest::addRow("File Quit, %s", when) << "File Quit" << restart << none << 2 << "button";
+        QTest::addRow("window's close, %s", when) << "window's close" << restart << none << 2 << "button";
+        QTest::addRow("language change, %s", when) << "language change" << restart << reset << 2 << "button";
+        QTest::addRow("Cancel, %s", when) << "Cancel" << restart << none << 2 << "button";
+        QTest::addRow("Escape, %s", when) << "Escape" << restart << none << 2 << "button";
     }
+    // The other roads into an order pass the same check.
+    QTest::newRow("Cancel, orderinternet") << "Cancel" << false << none << 2 << "orderinternet";
+    QTest::newRow("Cancel, ordercd") << "Cancel" << false << none << 2 << "ordercd";
+    QTest::newRow("Remove all, ordercd") << "Remove all" << false << changed << 0 << "ordercd";
 }
 
 void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
@@ -2529,6 +2535,7 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
     QFETCH(bool, restart);
     QFETCH(QStringList, boxes);
     QFETCH(int, lines);
+    QFETCH(QString, way);
     if (!installBuiltEditor())
         QSKIP("the product editor is not built");
     KpDemoServerProcess server;
@@ -2618,7 +2625,10 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
     during.start();
     {
         WizardRecorder controller;
-        controller.startWizard();
+        if (way == QLatin1String("button"))
+            controller.startWizard();
+        else
+            controller.genericFunction(way);
         reached = controller.reached;
     }
     during.stop();
