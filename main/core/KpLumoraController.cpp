@@ -23,7 +23,6 @@
 #include "KpProductList.h"
 #include "KpProductPluginInterface.h"
 #include "KpProductPluginMode.h"
-#include "KpProductVerdict.h"
 #include "KpProgramMode.h"
 #include "KpStoppedLines.h"
 #include "KpTR.h"
