@@ -17,7 +17,7 @@ namespace {
 // what was judged.
 bool isVerdictFile(const QString& name)
 {
-    return name == KpVerdictStamp::fileName()
+    return name == KpVerdictStamp::fileName() || name == KpVerdictStamp::trialFileName()
            || (name.startsWith(QLatin1String("warnings")) && name.endsWith(QLatin1String(".txt")));
 }
 
@@ -26,6 +26,11 @@ bool isVerdictFile(const QString& name)
 QString KpVerdictStamp::fileName()
 {
     return QStringLiteral("warnings_serious.stamp");
+}
+
+QString KpVerdictStamp::trialFileName()
+{
+    return QStringLiteral("order_trial.txt");
 }
 
 QString KpVerdictStamp::detailsFileName()

@@ -21,6 +21,10 @@ public:
     // ordered), "files" (files of its pictures are to be put back) or "remake" (its design is
     // lost); "file", a tab and the full path of a missing file. Without it: "remake".
     static QString detailsFileName();
+    // The name of the file beside the verdict that keeps the fingerprint of the design the
+    // product editor made on trial and found sound, so that it is not made again before an
+    // order until it changes.
+    static QString trialFileName();
     // The stamp of the container's files as they are now: their names, sizes and times of
     // change, the verdict files left out. Empty for a folder that does not exist.
     static QByteArray of(const QString& containerPath);

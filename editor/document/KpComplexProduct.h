@@ -286,9 +286,13 @@ public:
     // Why the product cannot give its order file, where that can be told before an order
     // starts: the reason (as KpPageVerdict::refusalText names them); empty when it can, or when
     // only the order can tell. The product is rendered on trial into a temporary folder,
-    // silently, as the order renders it (once per design and run): its order file is refused
-    // as too small or incomplete there as it would be at the order.
+    // silently, as the order renders it (once per design until it changes): its order file is
+    // refused as too small or incomplete there as it would be at the order.
     virtual QString orderFileRefusalReason();
+    // What identifies the design's order file: its layout file and product ID, the files of
+    // every picture its pages show, and what the check of the file weighs. A verdict of the
+    // trial holds for this fingerprint (across starts); empty without a layout file.
+    QByteArray trialFingerprint();
     // The sentence of the errors check for that reason, in the language the program speaks.
     QString orderFileRefusal();
     // Whether any page group holds a picture (the customer's or a resource's).

@@ -4,10 +4,10 @@
 #include "KpComplexProduct.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QPainter>
@@ -27,10 +27,12 @@
 #include "KpPage.h"
 #include "KpPluginConfig.h"
 #include "KpPrinter.h"
+#include "KpResourceImg.h"
 #include "KpProductPluginFacade.h"
 #include "KpProductPluginFactory.h"
 #include "KpVarnLayoutElement.h"
 #include "KpVerdictStamp.h"
+#include "KpWholeFile.h"
 
 namespace fun_040904 {
 
@@ -246,17 +248,72 @@ QString KpComplexProduct::orderFileRefusal()
 
 namespace {
 
-// The designs made on trial in this run and found sound: their containers and the state of
-// their layout files then. A design is made once on trial however often an order asks (the
-// check before the wizard, the wizard's own after the price list came, the pictures the
-// server needs); changed, it is made again.
-QHash<QString, QByteArray>& soundOnTrial()
+// The file of the container that keeps the fingerprint of the design found sound on trial: a
+// design is made once on trial however often an order asks (the check before the wizard, the
+// wizard's own after the price list came, the pictures the server needs), also over the
+// program's starts; changed, it is made again.
+QString soundOnTrialFile(const QString& containerPath)
 {
-    static QHash<QString, QByteArray> designs;
-    return designs;
+    return QDir(containerPath).filePath(KpPLUGIN::KpVerdictStamp::trialFileName());
+}
+
+// The check of the order the host runs around a trial, through its preference "ordercheck":
+// "running", "cancelled" (the customer stopped it), or empty where none runs.
+QString hostsOrderCheck()
+{
+    KpLumoraInterface* h = KpProductPluginFacade::lumoraInterface();
+    return h ? h->preference(QStringLiteral("ordercheck")).toString() : QString();
+}
+
+// Names, sizes and times of change of the files of a picture's folder.
+void addFolderState(QCryptographicHash& hash, const QDir& folder)
+{
+    hash.addData(folder.absolutePath().toUtf8() + '\n');
+    for (const QFileInfo& info :
+         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        hash.addData(QStringLiteral("%1\t%2\t%3\n")
+                         .arg(info.fileName())
+                         .arg(info.size())
+                         .arg(info.lastModified().toMSecsSinceEpoch())
+                         .toUtf8());
+    }
 }
 
 } // namespace
+
+QByteArray KpComplexProduct::trialFingerprint()
+{
+    // What the order file is made of: the layout file with the product ID, every picture the
+    // pages show (their folders' files), and what the check of the file weighs.
+    const QByteArray layout = KpPLUGIN::KpVerdictStamp::ofLayout(myContainer.absolutePath());
+    if (layout.isEmpty())
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(layout + '\n');
+    KpPluginConfig* config = KpPluginConfig::instance();
+    hash.addData(QStringLiteral("%1\t%2\t%3\t%4\n")
+                     .arg(config->version())
+                     .arg(config->minimumBytesPerPixelInOrderPdf())
+                     .arg(minimalOrderPDFSize())
+                     .arg(exportFormat())
+                     .toUtf8());
+    for (const KpGIPageGroup* pageGroup : std::as_const(myPageGroups)) {
+        const KpGScene* scene = pageGroup ? pageGroup->kpgscene() : nullptr;
+        if (!scene)
+            continue;
+        for (const QGraphicsItem* item : scene->items(Qt::AscendingOrder)) {
+            if (item->type() != KpGIImgContent::Type)
+                continue;
+            KpResourceImg* resource = static_cast<const KpGIImgContent*>(item)->resourceImg();
+            if (!resource)
+                continue;
+            addFolderState(hash, *resource);
+            if (KpResourceImg* other = resource->reference())
+                addFolderState(hash, *other);
+        }
+    }
+    return hash.result().toHex();
+}
 
 QString KpComplexProduct::orderFileRefusalReason()
 {
@@ -264,22 +321,37 @@ QString KpComplexProduct::orderFileRefusalReason()
     if (KpPluginConfig::instance()->debug())
         return QString();
     const QString containerPath = myContainer.absolutePath();
-    const QByteArray layout = KpPLUGIN::KpVerdictStamp::ofLayout(containerPath);
-    if (!layout.isEmpty() && soundOnTrial().value(containerPath) == layout)
-        return QString();
+    const QByteArray fingerprint = trialFingerprint();
+    if (!fingerprint.isEmpty()) {
+        QFile kept(soundOnTrialFile(containerPath));
+        if (kept.open(QIODevice::ReadOnly) && kept.readLine().trimmed() == fingerprint)
+            return QString();
+    }
     QTemporaryDir folder;
     if (!folder.isValid())
         return QString();
     // The product is made as the order makes it, pictures and all: only the file made tells
     // whether the lab takes it (a book of a few small pictures gives too small a file).
+    qDebug().noquote() << "KpComplexProduct::orderFileRefusalReason --- INFO: making on trial"
+                       << containerPath;
     std::unique_ptr<KpException> kept = std::move(myDocumentError);
     myQuietOutput = true;
     const bool made = createOrderFiles(folder.path());
     const QString code = myDocumentError ? myDocumentError->code() : QString();
     myQuietOutput = false;
     myDocumentError = std::move(kept);
-    if (made && !layout.isEmpty())
-        soundOnTrial().insert(containerPath, layout);
+    // A trial the customer stopped tells nothing: the next order makes it again.
+    if (hostsOrderCheck() == QLatin1String("cancelled"))
+        return QString();
+    // Kept as the design is after the trial (a picture's folder may have gained a file).
+    const QByteArray after = made ? trialFingerprint() : QByteArray();
+    if (!after.isEmpty()) {
+        if (!KpPLUGIN::writeWholeFile(soundOnTrialFile(containerPath), after + '\n'))
+            qWarning().noquote() << "KpComplexProduct::orderFileRefusalReason --- WARNING: cannot "
+                                    "keep the trial's verdict in" << containerPath;
+    } else {
+        QFile::remove(soundOnTrialFile(containerPath));
+    }
     if (code == QLatin1String("small_PDF_absolute"))
         return holdsPictures() ? QStringLiteral("small_PDF_foretold")
                                : QStringLiteral("small_PDF_without_pictures");
@@ -291,9 +363,15 @@ QString KpComplexProduct::orderFileRefusalReason()
 bool KpComplexProduct::print(const QString& pdfPath, const QString& layoutPath)
 {
     myPrintedPixels = 0;
-    QProgressDialog* progress = KpProductPluginFactory::instance()->progressDialog(
-        tr2("Preparing pages...", "@Seiten aufbereiten..."));
-    progress->setMaximum(myPageGroups.size());
+    // A trial within the host's check of the order shows no progress of its own (the host's
+    // says that the order is being checked) and stops when the customer cancels that check.
+    const bool withinOrderCheck = myQuietOutput && !hostsOrderCheck().isEmpty();
+    QProgressDialog* progress =
+        withinOrderCheck ? nullptr
+                         : KpProductPluginFactory::instance()->progressDialog(
+                               tr2("Preparing pages...", "@Seiten aufbereiten..."));
+    if (progress)
+        progress->setMaximum(myPageGroups.size());
     const QString basePath = basePathOf(pdfPath);
     for (const QString& old : {pdfPath, basePath + QStringLiteral(".vlx"),
                                basePath + QStringLiteral(".vox")}) {
@@ -328,8 +406,17 @@ bool KpComplexProduct::print(const QString& pdfPath, const QString& layoutPath)
     }
     painter.setWindow(0, 0, 210, 297);
     bool rendered = true;
+    bool cancelled = false;
     for (KpGIPageGroup* pageGroup : qAsConst(myPageGroups)) {
-        progress->setValue(progress->value() + 1);
+        if (progress) {
+            progress->setValue(progress->value() + 1);
+        } else {
+            QCoreApplication::processEvents();
+            if (hostsOrderCheck() == QLatin1String("cancelled")) {
+                cancelled = true;
+                break;
+            }
+        }
         KpGScene* scene = pageGroup->kpgscene();
         if (!scene)
             continue;
@@ -340,9 +427,16 @@ bool KpComplexProduct::print(const QString& pdfPath, const QString& layoutPath)
     }
     myCurrentOrderPage.reset();
     const bool ended = painter.end();
-    progress->hide();
+    if (progress)
+        progress->hide();
     delete progress;
     QCoreApplication::processEvents();
+    if (cancelled) {
+        qDebug("KpComplexProduct::print <-- cancelled");
+        delete printer;
+        myPrintedPixels = 0;
+        return false;
+    }
 
     const bool check = checkOrderPDFFile(pdfPath);
     const bool files = printer->createAdditionalFiles();

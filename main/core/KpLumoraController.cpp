@@ -13,6 +13,7 @@
 #include "KpNewComplexProductParameter.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
+#include "KpOrderCheck.h"
 #include "KpOrderController.h"
 #include "KpOrderItem.h"
 #include "KpOrderVARNXMLDecoder.h"
@@ -22,7 +23,6 @@
 #include "KpProductList.h"
 #include "KpProductPluginInterface.h"
 #include "KpProductPluginMode.h"
-#include "KpProductVerdict.h"
 #include "KpProgramMode.h"
 #include "KpStoppedLines.h"
 #include "KpTR.h"
@@ -572,29 +572,37 @@ bool confirm(QMessageBox::Icon icon, const KpMessageText& title, const KpMessage
     return box.clickedButton() == go;
 }
 
-// The product editor looks at a complex product as the order will (and foretells what the
-// order would refuse of it, KpProductVerdict::judgeBeforeTheOrder): a book damaged while the
-// program was closed, or repaired outside the editor, is judged as it is now, not as it was
-// when it was last edited. Without its editor the errors kept last stand.
-void refreshProductErrors(const KpOrderItem* item)
-{
-    KpProductVerdict::judgeBeforeTheOrder(item);
-}
-
 // A product in which the product editor finds errors (its layout file lost or unreadable,
 // pictures or pages of its layout missing, an order file the lab would refuse, found by
 // making it on trial) and a picture whose store copy is gone for good would be refused only
 // once the order's files are made, after the whole order wizard: they are stopped here, all
-// such lines named in one box with what to do; the cart marks them.
+// such lines named in one box with what to do; the cart marks them. The editor looks at each
+// complex product as the order will (KpOrderCheck), a book damaged while the program was
+// closed, or repaired outside the editor, as it is now; without its editor the errors kept
+// last stand. Every road into an order passes here.
 bool hasNoDamagedProduct(KpOrder* order)
 {
-    const QList<KpOrderItem*> items = order->orderItems();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (const KpOrderItem* item : items) {
-        if (item && !item->image() && item->container() && item->container()->isValid())
-            refreshProductErrors(item);
+    switch (KpOrderCheck::judgeBooks(order)) {
+    case KpOrderCheck::Outcome::Cancelled:
+    case KpOrderCheck::Outcome::Busy:
+        return false;
+    case KpOrderCheck::Outcome::CartChanged:
+        KpMessageBox::msgBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController",
+                                "The shopping cart changed while the order was being checked."),
+                            QCoreApplication::translate("KpLumoraController",
+                                "@Der Warenkorb hat sich geändert, während die Bestellung geprüft wurde.")),
+            KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController",
+                                "The order was not started. Please check your shopping cart and order again."),
+                            QCoreApplication::translate("KpLumoraController",
+                                "@Die Bestellung wurde nicht begonnen. Bitte prüfen Sie Ihren Warenkorb und "
+                                "bestellen Sie erneut.")),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    case KpOrderCheck::Outcome::Judged:
+        break;
     }
-    QApplication::restoreOverrideCursor();
     return !KpStoppedLines::tell(order, KpStoppedLines::BeforeTheOrder);
 }
 

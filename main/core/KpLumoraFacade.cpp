@@ -16,6 +16,7 @@
 #include "KpMainWindow.h"
 #include "KpModeFactory.h"
 #include "KpOfflineClientFactory.h"
+#include "KpOrderCheck.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpProductList.h"
@@ -425,6 +426,19 @@ QVariant KpLumoraFacade::preference(const QString& key)
     // The lab's own certificate authority (PEM file), which the plug-ins' downloads trust.
     if (key.toLower() == QLatin1String("cafile"))
         return QVariant(KpSoapContext::caFile());
+    // "ordercheck": "running" while the check before an order judges the cart's books (the
+    // editor then shows no progress of its own), "cancelled" once the customer stopped it (the
+    // editor then stops the book it is making on trial); none otherwise.
+    if (key.toLower() == QLatin1String("ordercheck")) {
+        switch (KpOrderCheck::state()) {
+        case KpOrderCheck::State::Running:
+            return QVariant(QStringLiteral("running"));
+        case KpOrderCheck::State::Cancelled:
+            return QVariant(QStringLiteral("cancelled"));
+        case KpOrderCheck::State::Idle:
+            return QVariant();
+        }
+    }
     // "cartline:" and a complex product's container: the product's line in the cart (from 1),
     // so that the editor's boxes tell two lines of one product apart; none when not there.
     static const QLatin1String cartLine("cartline:");

@@ -28,6 +28,7 @@
 #include "KpNetworkingVARN.h"
 #include "KpNewComplexProductParameter.h"
 #include "KpOrder.h"
+#include "KpOrderCheck.h"
 #include "KpOrderItem.h"
 #include "KpOrderVARNXMLBuilder.h"
 #include "KpOutsideNames.h"
@@ -57,6 +58,7 @@
 #include <QtXml/QDomDocument>
 #include <QtWidgets/QGraphicsPixmapItem>
 #include <QtWidgets/QGraphicsView>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtXml/QDomDocument>
@@ -121,6 +123,8 @@ private slots:
     void editorsBoxNamesTheTitleAsItStands();
     void fineBoardInABookIsGrey_data();
     void fineBoardInABookIsGrey();
+    void customerActsWhileTheOrderIsChecked_data();
+    void customerActsWhileTheOrderIsChecked();
 
 private:
     // A line of the product opened in the editor; fresh: a new product, given the title.
@@ -2438,6 +2442,221 @@ void TestProductPluginMode::fineBoardInABookIsGrey()
     }
     const QString stray = notGrey(shown, middle, 120, 135);
     QVERIFY2(stray.isEmpty(), qPrintable(stray));
+}
+
+namespace {
+
+// The times the editor made a book of that folder on trial, in the lines logged.
+int trialsOf(const QStringList& log, const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    int count = 0;
+    for (const QString& line : log) {
+        const int at = line.indexOf(QLatin1String("making on trial "));
+        if (at >= 0 && QFileInfo(line.mid(at + 16).trimmed()).canonicalFilePath() == canonical)
+            ++count;
+    }
+    return count;
+}
+
+// What the customer sees of the check while it runs: the window that takes input, and every
+// other progress shown.
+QString whatTheCheckShows()
+{
+    QStringList seen;
+    auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    if (!progress || !progress->isVisible()) {
+        seen << QStringLiteral("no modal progress");
+    } else {
+        seen << progress->labelText();
+        if (progress->windowModality() == Qt::ApplicationModal
+            && QGuiApplication::modalWindow() == progress->windowHandle())
+            seen << QStringLiteral("holds every window");
+        for (const QPushButton* button : progress->findChildren<QPushButton*>())
+            seen << button->text();
+    }
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        const auto* other = qobject_cast<const QProgressDialog*>(widget);
+        if (other && other != progress && other->isVisible())
+            seen << QStringLiteral("also: ") + other->labelText();
+    }
+    return seen.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+// Three and four seconds a book, the check before an order makes the cart's books on trial.
+// Meanwhile one application-modal progress says that the order is being checked and holds
+// every window; what the customer does during it reaches the program only by another road, as
+// its own function (what Remove all, a line's trash can, the pencil, a drop, File > Quit, the
+// window's close and Help > "Reset country selection" (the language) call). The check survives
+// each: a change of the cart or a book opened in the editor ends it with one box and no wizard,
+// the program quitting ends it without a word, Cancel and Escape stop it, keep every line and
+// open no wizard. On the first order of a run both books are made on trial, the action comes
+// during the first; after a restart the unchanged book is not made again, the changed one is,
+// and the action comes during it. A book whose trial was cancelled is made again at the next
+// order, which then reaches the wizard. The commands "orderinternet" and "ordercd" pass the same
+// check.
+void TestProductPluginMode::customerActsWhileTheOrderIsChecked_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("restart");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("way");
+    const QStringList none;
+    const QStringList changed{ QStringLiteral("The shopping cart changed while the order was being checked.|"
+                                              "The order was not started. Please check your shopping cart and "
+                                              "order again.") };
+    const QStringList reset{ QStringLiteral("Reset country selection.|The country selection () will be reset, "
+                                            "then the program will quit. At the next start of the program you "
+                                            "are asked to select a country.") };
+    for (const bool restart : { false, true }) {
+        const char* when = restart ? "after a restart" : "first order";
+        QTest::addRow("Remove all, %s", when) << "Remove all" << restart << changed << 0 << "button";
+        QTest::addRow("trash can, %s", when) << "trash can" << restart << changed << 1 << "button";
+        QTest::addRow("pencil, %s", when) << "pencil" << restart << changed << 2 << "button";
+        QTest::addRow("drop, %s", when) << "drop" << restart << changed << 3 << "button";
+        QTest::addRow("File Quit, %s", when) << "File Quit" << restart << none << 2 << "button";
+        QTest::addRow("window's close, %s", when) << "window's close" << restart << none << 2 << "button";
+        QTest::addRow("language change, %s", when) << "language change" << restart << reset << 2 << "button";
+        QTest::addRow("Cancel, %s", when) << "Cancel" << restart << none << 2 << "button";
+        QTest::addRow("Escape, %s", when) << "Escape" << restart << none << 2 << "button";
+    }
+    // The other roads into an order pass the same check.
+    QTest::newRow("Cancel, orderinternet") << "Cancel" << false << none << 2 << "orderinternet";
+    QTest::newRow("Cancel, ordercd") << "Cancel" << false << none << 2 << "ordercd";
+    QTest::newRow("Remove all, ordercd") << "Remove all" << false << changed << 0 << "ordercd";
+}
+
+void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, restart);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, lines);
+    QFETCH(QString, way);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpMainWindow::setProcessStarter([](const QString&, const QStringList&) { return true; });
+    auto leaveNoQuit = qScopeGuard([] { KpMainWindow::resetRestartRequest(); });
+    window->show();
+    QVERIFY(filledBook() && filledBook());
+    QCOMPARE(cart->rowCount(), 2);
+    QStringList folders{ cart->orderItems().at(0)->container()->path(),
+                         cart->orderItems().at(1)->container()->path() };
+    KpTestSupport::LogRecorder log;
+    QStringList reached;
+
+    if (restart) {
+        // The first order of a run makes both books on trial; the second in the run, none.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            log.lines.clear();
+            QCOMPARE(orderBy(QStringLiteral("button"), &reached), QStringList());
+            QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
+            QCOMPARE(trialsOf(log.lines, folders.at(0)), attempt == 1 ? 1 : 0);
+            QCOMPARE(trialsOf(log.lines, folders.at(1)), attempt == 1 ? 1 : 0);
+        }
+        // Each verdict is kept with its book, for the next start.
+        for (const QString& folder : std::as_const(folders))
+            QVERIFY(QFileInfo::exists(folder + QStringLiteral("/order_trial.txt")));
+        // The program closed and started again: the cart read anew; the second book changed.
+        cart = KpTestSupport::freshCart();
+        QVERIFY(cart->load(QString(), false));
+        QCOMPARE(cart->rowCount(), 2);
+        const QString layout = folders.at(1) + QStringLiteral("/layout.xml");
+        const QByteArray changedLayout = KpTestSupport::readFile(layout) + "\n";
+        QVERIFY(KpTestSupport::writeFile(layout, changedLayout));
+    }
+
+    // The action, once, while a book is made on trial.
+    QString shown;
+    bool acted = false;
+    QTimer during;
+    during.setInterval(5);
+    connect(&during, &QTimer::timeout, this, [&] {
+        if (acted || KpOrderCheck::state() != KpOrderCheck::State::Running
+            || log.lines.filter(QStringLiteral("making on trial")).isEmpty())
+            return;
+        acted = true;
+        shown = whatTheCheckShows();
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (action == QLatin1String("Remove all")) {
+            cart->removeAllOrderItems(true);
+        } else if (action == QLatin1String("trash can")) {
+            cart->removeRows(0, 1, QModelIndex());
+        } else if (action == QLatin1String("pencil")) {
+            mode->editOrderItem(cart->orderItems().at(1), nullptr);
+        } else if (action == QLatin1String("drop")) {
+            const QString dropped = tmp->filePath(QStringLiteral("dropped.jpg"));
+            KpTestSupport::writeJpeg(dropped, QSize(1200, 800), QColor(90, 160, 60));
+            cart->addFiles({ dropped }, true, nullptr);
+        } else if (action == QLatin1String("File Quit")) {
+            if (QAction* quit = window->action(QStringLiteral("file.quit")))
+                quit->trigger();
+            else
+                window->close();
+        } else if (action == QLatin1String("window's close")) {
+            window->close();
+        } else if (action == QLatin1String("language change")) {
+            QMetaObject::invokeMethod(window, "resetCountry", Qt::DirectConnection);
+        } else if (progress && action == QLatin1String("Cancel")) {
+            QPushButton* cancel = progress->findChild<QPushButton*>();
+            if (cancel)
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        } else if (progress && action == QLatin1String("Escape")) {
+            QTest::keyClick(progress, Qt::Key_Escape);
+        }
+    });
+    log.lines.clear();
+    KpTestSupport::boxTexts().clear();
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().startsWith(QLatin1String("Reset country selection")))
+                return button;
+        }
+        return box->button(QMessageBox::Ok);
+    });
+    if (boxes.size() == 1 && boxes.first().startsWith(QLatin1String("The shopping cart changed")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("changed while the order was checked")));
+    during.start();
+    {
+        WizardRecorder controller;
+        if (way == QLatin1String("button"))
+            controller.startWizard();
+        else
+            controller.genericFunction(way);
+        reached = controller.reached;
+    }
+    during.stop();
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    QVERIFY(acted);
+    QCOMPARE(shown, QStringLiteral("Checking the order ...|holds every window|Cancel"));
+    QCOMPARE(reached, QStringList());
+    QCOMPARE(KpTestSupport::boxTexts(), boxes);
+    QCOMPARE(cart->rowCount(), lines);
+    QCOMPARE(KpOrderCheck::state(), KpOrderCheck::State::Idle);
+    QVERIFY(!QApplication::activeModalWidget());
+    // After a restart the unchanged book is not made on trial again.
+    if (restart)
+        QCOMPARE(trialsOf(log.lines, folders.at(0)), 0);
+    const bool quits = action == QLatin1String("File Quit") || action == QLatin1String("window's close")
+                       || action == QLatin1String("language change");
+    QCOMPARE(KpMainWindow::quitRequested(), quits);
+    QCOMPARE(mode->editedLine() != nullptr, action == QLatin1String("pencil"));
+    QCOMPARE(server.calls(), QStringList());
+    if (action != QLatin1String("Cancel") && action != QLatin1String("Escape"))
+        return;
+
+    // The next order makes the book whose trial was stopped again, and reaches the wizard.
+    log.lines.clear();
+    QCOMPARE(orderBy(QStringLiteral("button"), &reached), QStringList());
+    QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
+    QCOMPARE(trialsOf(log.lines, folders.at(restart ? 1 : 0)), 1);
+    QCOMPARE(cart->rowCount(), 2);
 }
 
 QTEST_MAIN(TestProductPluginMode)

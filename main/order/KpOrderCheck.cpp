@@ -1,0 +1,142 @@
+#include "KpOrderCheck.h"
+
+#include "KpCPRContainer.h"
+#include "KpMainWindow.h"
+#include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpProductPluginMode.h"
+#include "KpProductVerdict.h"
+#include "KpQuitHandler.h"
+#include "KpTR.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+#include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QProgressDialog>
+
+#include <memory>
+
+namespace KpOrderCheck {
+
+namespace {
+
+QString text(const char* english, const char* german)
+{
+    return KpTR::TRANSLATE(QCoreApplication::translate("KpOrderCheck", english),
+                           QCoreApplication::translate("KpOrderCheck", german));
+}
+
+bool isBook(const KpOrderItem* item)
+{
+    return item && !item->image() && item->container() && item->container()->isValid();
+}
+
+// The check that runs: its progress, and what ends it before its time. The program quitting
+// (File > Quit, the window's close, a restart) stops it as the customer's Cancel does; a
+// change of the cart's lines, or a product opened in the editor, which cannot come from the
+// customer's hand while the progress holds every window, makes its verdicts those of another
+// cart.
+struct Run final : KpQuitHandler
+{
+    QProgressDialog* progress = nullptr;
+    bool changed = false;
+    bool quitting = false;
+
+    bool stopped() const
+    {
+        return changed || quitting || (progress && progress->wasCanceled());
+    }
+    void onQuit() override { quitting = true; }
+};
+
+Run* current = nullptr;
+
+} // namespace
+
+State state()
+{
+    if (!current)
+        return State::Idle;
+    return current->stopped() ? State::Cancelled : State::Running;
+}
+
+Outcome judgeBooks(KpOrder* order)
+{
+    if (current || !order) {
+        qDebug() << "KpOrderCheck::judgeBooks <-- a check runs already";
+        return Outcome::Busy;
+    }
+    QList<QPointer<KpOrderItem>> books;
+    for (KpOrderItem* item : order->orderItems()) {
+        if (isBook(item))
+            books << item;
+    }
+    if (books.isEmpty())
+        return Outcome::Judged;
+    const QList<KpOrderItem*> linesBefore = order->orderItems();
+
+    Run run;
+    QObject watcher;
+    const auto noteChange = [&run] { run.changed = true; };
+    QObject::connect(order, &QAbstractItemModel::rowsInserted, &watcher, noteChange);
+    QObject::connect(order, &QAbstractItemModel::rowsRemoved, &watcher, noteChange);
+    QObject::connect(order, &QAbstractItemModel::rowsMoved, &watcher, noteChange);
+    QObject::connect(order, &QAbstractItemModel::modelReset, &watcher, noteChange);
+    QObject::connect(order, &QAbstractItemModel::layoutChanged, &watcher, noteChange);
+    const KpOrderItem* editedBefore = KpProductPluginMode::instance()->editedLine();
+    const auto editorOpened = [&run, editedBefore] {
+        run.changed = run.changed || KpProductPluginMode::instance()->editedLine() != editedBefore;
+    };
+
+    const QString label = text("Checking the order ...", "@Die Bestellung wird geprüft ...");
+    std::unique_ptr<QProgressDialog> progress;
+    if (myFactory) {
+        progress.reset(myFactory->createProgressDialog(label, int(books.size()), nullptr, true));
+    } else {
+        progress = std::make_unique<QProgressDialog>(label, text("Cancel", "@Abbrechen"), 0,
+                                                     int(books.size()));
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->setValue(0);
+    }
+    progress->setObjectName(QStringLiteral("orderCheckProgress"));
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    run.progress = progress.get();
+    current = &run;
+    KpMainWindow::notifyQuit(&run);
+    const auto done = qScopeGuard([] { current = nullptr; });
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int judged = 0;
+    for (const QPointer<KpOrderItem>& book : std::as_const(books)) {
+        QCoreApplication::processEvents();
+        editorOpened();
+        if (run.stopped())
+            break;
+        // A line taken out of the cart meanwhile is not judged.
+        if (book && order->orderItems().contains(book.data()))
+            KpProductVerdict::judgeBeforeTheOrder(book.data());
+        progress->setValue(++judged);
+    }
+    QCoreApplication::processEvents();
+    editorOpened();
+    QApplication::restoreOverrideCursor();
+    progress->hide();
+    if (!run.quitting && (run.changed || order->orderItems() != linesBefore)) {
+        qWarning() << "KpOrderCheck::judgeBooks --- WARNING: the shopping cart changed while the "
+                      "order was checked; the order is not started.";
+        return Outcome::CartChanged;
+    }
+    if (run.stopped()) {
+        qDebug() << "KpOrderCheck::judgeBooks --- INFO: the check of the order was stopped; the "
+                    "order is not started.";
+        return Outcome::Cancelled;
+    }
+    return Outcome::Judged;
+}
+
+} // namespace KpOrderCheck

@@ -1,0 +1,38 @@
+#ifndef KPORDERCHECK_H
+#define KPORDERCHECK_H
+
+class KpOrder;
+
+// The check of the cart's complex products before an order starts: the product editor judges
+// each book as the order will load it, and foretells what the order would refuse of it by
+// making its order files on trial (KpProductVerdict::judgeBeforeTheOrder), which takes a few
+// seconds a book. Meanwhile one application-modal progress says that the order is being
+// checked, so that the cart cannot change underneath it; its Cancel (or Escape) stops the
+// check, and the order does not start. The program quitting stops it as well; a change of the
+// cart's lines or a product opened in the editor by another road (the core API) ends it too.
+namespace KpOrderCheck {
+
+enum class Outcome {
+    Judged,      // every book line was judged
+    Cancelled,   // the customer cancelled the check, or the program quits
+    CartChanged, // the cart changed while it was checked (not by the customer's hand)
+    Busy         // another check runs: nothing was judged
+};
+
+enum class State {
+    Idle,
+    Running,
+    Cancelled // running, and the customer asked it to stop
+};
+
+// Judges every book line of the cart.
+Outcome judgeBooks(KpOrder* order);
+
+// Whether a check runs, and whether it was asked to stop; the product editor asks it through
+// the host's preference "ordercheck", so that it shows no progress of its own meanwhile and
+// stops a book's trial when the check is cancelled.
+State state();
+
+} // namespace KpOrderCheck
+
+#endif // KPORDERCHECK_H
