@@ -1120,10 +1120,11 @@ void KpProductList::setGlobalPropertyValue(const QString& property, const QStrin
 
 void KpProductList::setGlobalPropertyValue(const QString& propertyAndValue)
 {
-    const QStringList parts = propertyAndValue.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.size() < 2)
+    // The value is all after the first "/": a value may hold "/" itself ("glossy/satin").
+    const int slash = propertyAndValue.indexOf(QLatin1Char('/'));
+    if (slash <= 0 || slash == propertyAndValue.size() - 1)
         return;
-    setGlobalPropertyValue(parts.at(0), parts.at(1));
+    setGlobalPropertyValue(propertyAndValue.left(slash), propertyAndValue.mid(slash + 1));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -205,7 +205,9 @@ public:
     QReadWriteLock& productsLock() const { return myProductsLock; }
 
 public slots:
+    // "property/value"; the value is all after the first "/".
     void setGlobalPropertyValue(const QString& propertyAndValue);
+    // A value the property does not have is ignored.
     void setGlobalPropertyValue(const QString& property, const QString& value);
 
 signals:

@@ -29,6 +29,7 @@ bool KpNetworking::getShipmentCost(KpOrder*, int*, double*, QString*) { return f
 bool KpNetworking::getRebateCost(KpOrder*, int*, double*, QString*, int*) { return false; }
 KpNetworking::NetworkSuccess KpNetworking::verifyOrder(KpOrder*, int) { return Success; }
 bool KpNetworking::abortOrder(const QString&) { return false; }
+bool KpNetworking::sessionExpired() { return false; }
 KpNetworking::GiveUp KpNetworking::giveUpStoredOrder(KpOrder*, const QString&) { return NotReached; }
 bool KpNetworking::uploadAllPictures(KpNetThread*, KpOrder*) { return false; }
 bool KpNetworking::uploadOnePicture(const char*, const char*, const char*, unsigned int) { return false; }

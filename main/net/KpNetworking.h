@@ -65,6 +65,10 @@ public:
     virtual NetworkSuccess verifyOrder(KpOrder* order, int tries);
     // Closes the session's open order with the mode "abort"; true when the server answered.
     virtual bool abortOrder(const QString& message);
+    // The lab's server answered that it no longer knows the session the requests go through
+    // (it ends a session left unused for a while): nothing of the session's order can be
+    // reached any more.  So until a new session is opened, which requestSessionID then does.
+    virtual bool sessionExpired();
     // What became of a stored order given up.
     enum GiveUp {
         GivenUp,         // closed on the server (or nothing of it was open any more)

@@ -23,6 +23,7 @@ QByteArray KpNetworkingVARN::varnServiceUrlUpload;
 QByteArray KpNetworkingVARN::sileServiceUrl;
 bool KpNetworkingVARN::hasBeenRelocated = false;
 QString KpNetworkingVARN::sessionID;
+QString KpNetworkingVARN::expiredSessionID;
 KpNetworkingVARN* KpNetworkingVARN::me = nullptr;
 int KpNetworkingVARN::readBytes = 0;
 QString KpNetworkingVARN::dimeWriteFilename;
@@ -134,6 +135,7 @@ void KpNetworkingVARN::resetClassState()
     sileServiceUrl = QByteArray();
     hasBeenRelocated = false;
     sessionID.clear();
+    expiredSessionID.clear();
     readBytes = 0;
     dimeWriteFilename.clear();
 }
@@ -266,6 +268,12 @@ bool KpNetworkingVARN::handleVARNFault(const QString& code, const QString& text)
     }
     const int number = 10000 + n;
     myError->raise(number);
+    if (number == KpNetworkErrorVARN::SessionUnknown && !sessionID.isEmpty()) {
+        // The server has ended the session: nothing goes through it any more.
+        qWarning() << "KpNetworkingVARN --- the server no longer knows the session; a new one is opened when asked for.";
+        expiredSessionID = sessionID;
+        myAuthorised = false;
+    }
     if (number == 17999)
         myError->setMessage(number, KpNetPolicy::serverText(text));
     else if (!text.isEmpty())
@@ -509,7 +517,7 @@ bool KpNetworkingVARN::requestSessionID(KpOrder* order)
 {
     if (soap)
         KpSoapCompat::prepareOrderServerContext(soap);
-    if (!sessionID.isEmpty())
+    if (!sessionID.isEmpty() && !sessionExpired())
         return true;
     if (order) {
         order->setVARNID(QString());
@@ -663,7 +671,20 @@ int KpNetworkingVARN::sendAbort(const QString& message)
 
 bool KpNetworkingVARN::abortOrder(const QString& message)
 {
-    return sendAbort(message) >= 0;
+    const int code = sendAbort(message);
+    if (code == KpNetworkErrorVARN::SessionUnknown - 10000 && !sessionID.isEmpty()) {
+        expiredSessionID = sessionID;
+        myAuthorised = false;
+    } else if (code == 0 && sessionID == expiredSessionID) {
+        // The server knows the session after all: it closed the order through it.
+        expiredSessionID.clear();
+    }
+    return code >= 0;
+}
+
+bool KpNetworkingVARN::sessionExpired()
+{
+    return !sessionID.isEmpty() && sessionID == expiredSessionID;
 }
 
 KpNetworking::GiveUp KpNetworkingVARN::giveUpStoredOrder(KpOrder* order, const QString& message)

@@ -49,6 +49,7 @@ public:
     void setResume() override;
     bool requestSessionID(KpOrder* order) override;
     bool abortOrder(const QString& message) override;
+    bool sessionExpired() override;
     GiveUp giveUpStoredOrder(KpOrder* order, const QString& message) override;
     bool checkLatestVersion(QString* currentVersion, QString* recommendedVersion, QString* oldestWorkingVersion,
                             QString* downloadURL, QString* infoText) override;
@@ -290,6 +291,8 @@ protected:
     static QByteArray sileServiceUrl;
     static bool hasBeenRelocated;
     static QString sessionID;
+    // The session the server answered it does not know (4001); a new one replaces it.
+    static QString expiredSessionID;
     static KpNetworkingVARN* me;
     static int readBytes;
     static QString dimeWriteFilename;

@@ -2,11 +2,14 @@
 
 #include "KpApplicationConfig.h"
 #include "KpLineEdit.h"
+#include "KpMessageBox.h"
+#include "KpMessageText.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
 #include "KpProductList.h"
 #include "KpTR.h"
 
+#include <QtCore/QDebug>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
@@ -28,6 +31,39 @@ void whiteWhileActive(QWidget* widget)
 {
     if (myFactory)
         myFactory->makeActiveBaseColorWhite(widget);
+}
+
+// The customer ticks a value: the catalogue and the cart take it as it is.  Where the cart
+// does not keep it (the lab sells none of the cart's products in it, or the product open in
+// the editor stays as it is), the value the cart has is ticked again, and a value refused for
+// the products is named in a box.
+void choose(KpOrder* cart, KpProductList* list, const QString& property, const QString& value,
+            QButtonGroup* buttons)
+{
+    const QString before = list->globalPropertyValue(property);
+    list->setGlobalPropertyValue(property, value);
+    const bool editorKept = !cart->updateGlobalProperties();
+    if (editorKept)
+        list->setGlobalPropertyValue(property, before);
+    const QString now = list->globalPropertyValue(property);
+    if (now == value)
+        return;
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (button->property("value").toString() == now)
+            button->setChecked(true);
+    }
+    if (editorKept)
+        return;   // the editor asked, and the customer kept the product
+    qWarning().noquote() << QStringLiteral("KpWizPageOrderGlobalProperties --- the value '%1' of '%2' is not taken "
+                                           "by the cart's products; it stays '%3'.")
+                                .arg(value, property, now);
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning, tr2("Not available for your shopping cart.", "@Für Ihren Warenkorb nicht erhältlich."),
+        KpPLUGIN::KpMessageText::fill(
+            tr2("<qt>The products of your shopping cart are not available as %1 (%2). They stay %3.</qt>",
+                "@<qt>Die Produkte Ihres Warenkorbs gibt es nicht als %1 (%2). Sie bleiben %3.</qt>"),
+            value, property, now),
+        QMessageBox::Ok, QMessageBox::Ok);
 }
 
 } // namespace
@@ -117,29 +153,27 @@ bool KpWizPageOrderGlobalProperties::fillContent(QWidget* frame, KpOrder* cart)
         const QStringList values = list->valuesForGlobalProperty(name);
         const QStringList disabled = cart->disabledValuesForGlobalProperty(name);
         bool mustSwitch = disabled.contains(list->globalPropertyValue(name));
-        auto* group = new QGroupBox(name, frame);
+        auto* group = new QGroupBox(KpPLUGIN::KpMessageText::menuText(name), frame);
         group->setObjectName(name);
         auto* column = new QVBoxLayout(group);
         auto* buttons = new QButtonGroup(group);
         buttons->setExclusive(true);
         for (const QString& value : values) {
-            auto* button = new QRadioButton(value, group);
+            auto* button = new QRadioButton(KpPLUGIN::KpMessageText::menuText(value), group);
+            button->setProperty("value", value);
             whiteWhileActive(button);
             const bool enabled = !disabled.contains(value);
             button->setEnabled(enabled);
             if (enabled && mustSwitch) {
                 // The cart's value is not possible for all its products: the first possible one.
-                list->setGlobalPropertyValue(name + QLatin1Char('/') + value);
+                list->setGlobalPropertyValue(name, value);
                 cart->updateGlobalProperties();
                 mustSwitch = false;
             }
             if (enabled && value == list->globalPropertyValue(name))
                 button->setChecked(true);
-            const QString choice = name + QLatin1Char('/') + value;
-            connect(button, &QRadioButton::clicked, cart, [cart, list, choice]() {
-                list->setGlobalPropertyValue(choice);
-                cart->updateGlobalProperties();
-            });
+            connect(button, &QRadioButton::clicked, cart,
+                    [cart, list, name, value, buttons]() { choose(cart, list, name, value, buttons); });
             buttons->addButton(button);
             column->addWidget(button);
         }

@@ -123,6 +123,9 @@ void KpWizPageOrderPaymentPaypal::startPaypal()
         authorised = false;
     }
     if (!authorised) {
+        // A session the lab ended is no fault of PayPal: its own box tells it.
+        if (KpWizardOrderNet::endExpiredSession(net->networking(), cart, net))
+            return;
         // This page's own box explains the failure.
         net->networking()->clearError();
         KpPLUGIN::KpMessageBox::msgBox(

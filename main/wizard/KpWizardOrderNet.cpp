@@ -68,12 +68,16 @@ void KpWizardOrderNet::setNetworking(KpNetworking* networking)
 
 void KpWizardOrderNet::showAndClearError()
 {
-    showAndClearError(networking(), this);
+    if (endExpiredSession(networking(), &cart(), this)) {
+        mySessionEnded = true;
+        return;
+    }
+    showAndClearError(networking(), this, &cart());
 }
 
-void KpWizardOrderNet::showAndClearError(KpNetworking* net, QWidget* parent)
+void KpWizardOrderNet::showAndClearError(KpNetworking* net, QWidget* parent, KpOrder* cart)
 {
-    if (!net)
+    if (!net || endExpiredSession(net, cart, qobject_cast<QDialog*>(parent)))
         return;
     std::unique_ptr<KpPLUGIN::KpMessageBox> box(net->getErrorMessageBox(parent));
     if (box)
@@ -113,6 +117,77 @@ bool opensAnOrder(KpWizPageOrder* page)
 
 } // namespace
 
+bool KpWizardOrderNet::endExpiredSession(KpNetworking* net, KpOrder* cart, QDialog* wizard)
+{
+    if (!net || !net->sessionExpired())
+        return false;
+    // A transfer that began keeps its order for the resume, and its page tells the customer.
+    if (KpConfig::hasInstance() && !KpConfig::instance()->sessionID().isEmpty())
+        return false;
+    net->clearError();
+    const QString orderID = cart ? cart->VARNID() : QString();
+    bool closed = false;
+    if (!orderID.isEmpty()) {
+        // The order is reached through its session only: asked once more, as the lab may
+        // still take it.
+        std::unique_ptr<QProgressDialog> progress(createProgressDialog(1, wizard));
+        progressStep(progress.get(), tr("Cancelling the order ..."), tr("@Abbrechen des Auftrages ..."), 0);
+        closed = net->abortOrder(QStringLiteral("session expired")) && !net->sessionExpired();
+        net->clearError();
+        qWarning().noquote() << QStringLiteral("KpWizardOrderNet::endExpiredSession --- the session of order %1 "
+                                               "expired; the order %2.")
+                                    .arg(orderID, closed ? QStringLiteral("was closed")
+                                                         : QStringLiteral("could not be closed"));
+        cart->setVARNID(QString());
+        cart->setOrderSent(false);
+    }
+    // A PayPal payment begun belongs to the order left.
+    if (cart)
+        cart->paypalToken.clear();
+    tellSessionExpired(orderID, closed);
+    if (wizard)
+        wizard->reject();
+    return true;
+}
+
+void KpWizardOrderNet::tellSessionExpired(const QString& orderID, bool closed)
+{
+    QString text = KpTR::TRANSLATE(
+        tr("The lab's server ended the session of this order because it was not used for a while, so the "
+           "order cannot go on from here."),
+        tr("@Der Server des Labors hat die Sitzung dieser Bestellung beendet, weil sie eine Weile nicht genutzt "
+           "wurde, deshalb kann die Bestellung von hier aus nicht weitergehen."));
+    if (!orderID.isEmpty() && closed) {
+        text += QLatin1Char(' ')
+                + KpTR::TRANSLATE(tr("The order %1 was cancelled at the lab, together with the payments reserved "
+                                     "for it."),
+                                  tr("@Der Auftrag %1 wurde beim Labor abgebrochen, zusammen mit den dafür "
+                                     "vorgemerkten Zahlungen."))
+                      .arg(orderID);
+    } else if (!orderID.isEmpty()) {
+        text += QLatin1Char(' ')
+                + KpTR::TRANSLATE(tr("The order %1 could not be cancelled from here. If a payment was reserved for "
+                                     "it (credit card, bank account or PayPal), please contact the lab and give the "
+                                     "order number %1."),
+                                  tr("@Der Auftrag %1 konnte von hier aus nicht abgebrochen werden. Falls dafür eine "
+                                     "Zahlung vorgemerkt wurde (Kreditkarte, Bankverbindung oder PayPal), wenden Sie "
+                                     "sich bitte an das Labor und nennen Sie die Auftragsnummer %1."))
+                      .arg(orderID);
+    }
+    text += QLatin1Char(' ')
+            + KpTR::TRANSLATE(tr("Your shopping cart is kept. To order it, start the order again and log in again."),
+                              tr("@Ihr Warenkorb bleibt erhalten. Um ihn zu bestellen, starten Sie die Bestellung "
+                                 "erneut und melden Sie sich wieder an."));
+    KpPLUGIN::KpMessageBox box(QMessageBox::Warning,
+                               KpTR::TRANSLATE(tr("Your session at the lab has expired."),
+                                               tr("@Ihre Sitzung beim Labor ist abgelaufen.")),
+                               KpPLUGIN::KpMessageText::rich(QStringLiteral("<qt>") + text.toHtmlEscaped()
+                                                             + QStringLiteral("</qt>")),
+                               QMessageBox::Ok, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("sessionExpiredBox"));
+    box.exec();
+}
+
 qint8 KpWizardOrderNet::confirmReadyPage(int pageID)
 {
     // A cart the lab's price list no longer takes whole is refused before any order is opened
@@ -124,7 +199,7 @@ qint8 KpWizardOrderNet::confirmReadyPage(int pageID)
     }
     const qint8 answer = KpWizardOrder::confirmReadyPage(pageID);
     showNetworkingErrorMessages();
-    return answer;
+    return mySessionEnded ? 1 : answer;
 }
 
 void KpWizardOrderNet::done(int result)
@@ -162,8 +237,13 @@ void KpWizardOrderNet::leaveOrder(KpNetworking* net, KpOrder& cart, const QStrin
     // A transfer that began keeps its order open for the resume at the next start.
     if (!KpConfig::instance()->sessionID().isEmpty())
         return;
-    if (net)
-        net->abortOrder(why);
+    if (net) {
+        if (!net->sessionExpired())
+            net->abortOrder(why);
+        // The lab no longer knows the session: the order could not be closed through it.
+        if (net->sessionExpired())
+            tellSessionExpired(cart.VARNID(), false);
+    }
     cart.setVARNID(QString());
     cart.setOrderSent(false);
 }
@@ -245,7 +325,7 @@ qint8 KpWizardOrderNet::validateCurrentPage()
 {
     const qint8 answer = KpWizardOrder::validateCurrentPage();
     showNetworkingErrorMessages();
-    return answer;
+    return mySessionEnded ? 1 : answer;
 }
 
 QProgressDialog* KpWizardOrderNet::createProgressDialog(int maximum, QWidget* parent)
@@ -285,7 +365,7 @@ bool KpWizardOrderNet::getSessionIDAndUpdatePriceList(QProgressDialog* progress)
 bool KpWizardOrderNet::startSession(KpNetworking* net, KpOrder& cart, QProgressDialog* progress,
                                     bool* priceListUpdated, QWidget* parent)
 {
-    auto showAndClearError = [net, parent]() { KpWizardOrderNet::showAndClearError(net, parent); };
+    auto showAndClearError = [net, parent, &cart]() { KpWizardOrderNet::showAndClearError(net, parent, &cart); };
     if (!net)
         return false;
     progressStep(progress, tr("Checking program version..."), tr("@Prüfen der Programmversion ..."), 1);

@@ -45,8 +45,16 @@ public:
     // once-per-run flag; error boxes get parent.  The classic online wizard uses it too.
     static bool startSession(KpNetworking* net, KpOrder& cart, QProgressDialog* progress,
                              bool* priceListUpdated, QWidget* parent);
-    // Runs the networking error's box (when there is one) and clears the error.
-    static void showAndClearError(KpNetworking* net, QWidget* parent);
+    // Runs the networking error's box (when there is one) and clears the error.  An expired
+    // session is told by endExpiredSession instead, which ends the wizard that parent is.
+    static void showAndClearError(KpNetworking* net, QWidget* parent, KpOrder* cart);
+    // The lab's server no longer knows the session of the order (it ended the session while
+    // the customer waited): one box names that and the next step (order again and log in
+    // again; the cart is kept).  The cart's server order is closed through the session where
+    // the lab still takes it; otherwise the box gives its number to tell the lab about a
+    // payment reserved for it.  The cart forgets that order and the wizard is rejected.  False,
+    // and nothing done, for any other error, and during a transfer (its page tells it).
+    static bool endExpiredSession(KpNetworking* net, KpOrder* cart, QDialog* wizard);
     // Before the first page that opens an order on the server or authorises a payment: the
     // cart as it is now, against the lab's price list that the login took over, with its books
     // judged, and the order document written on trial (which names each line of a re-order
@@ -79,12 +87,16 @@ protected:
 private:
     // Runs the networking error's box (when there is one) and clears the error.
     void showAndClearError();
+    // The box of an expired session; closed: the order was closed at the lab.
+    static void tellSessionExpired(const QString& orderID, bool closed);
     static void progressStep(QProgressDialog* progress, const QString& english, const QString& german,
                              int value);
     // The version check before a session; false when the program may not order online.
     static bool programValidates(KpNetworking* net, QWidget* parent);
 
     mutable KpNetworking* myNetworking = nullptr;
+    // The session expired and the wizard was ended: no page goes on.
+    bool mySessionEnded = false;
 };
 
 #endif // KPWIZARDORDERNET_H

@@ -13,6 +13,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtXml/QDomDocument>
@@ -87,6 +88,8 @@ public:
     virtual void cancel() = 0;
     virtual QString at() const = 0;
     virtual QWidget* page() const = 0;
+    // The wizard was closed without the customer's Cancel (rejected).
+    virtual bool ended() const = 0;
     // Logged in as the demo account and past its address: on the choice of delivery and payment.
     virtual bool toChoice() = 0;
     // The offer's terms accepted, where the offer asks for them.
@@ -104,7 +107,8 @@ public:
     // goes on.
     void choose(const QString& payment)
     {
-        auto* button = child<QRadioButton>(page(), QStringLiteral("MAIL/") + payment);
+        const QString delivery = payment == QLatin1String("PICKUP") ? QStringLiteral("OUTLET/") : QStringLiteral("MAIL/");
+        auto* button = child<QRadioButton>(page(), delivery + payment);
         QVERIFY2(button, qPrintable(payment));
         button->setChecked(true);
         next();
@@ -152,6 +156,7 @@ public:
     void back() override { wizard->onButtonClicked(KpWizardOwn::Back); }
     void cancel() override { wizard->onButtonClicked(KpWizardOwn::Cancel); }
     QWidget* page() const override { return wizard->currentPage(); }
+    bool ended() const override { return wizard->result() == QDialog::Rejected; }
     QString at() const override
     {
         KpWizPageOrder* page = wizard->pageOrder(wizard->currentId());
@@ -162,6 +167,7 @@ public:
         case 6:
         case 7:
         case 8: return QStringLiteral("payment");
+        case 9: return QStringLiteral("store");
         case 10: return QStringLiteral("vouchers");
         case 11: return QStringLiteral("offer");
         default: return QString::number(page ? page->step() : 0);
@@ -190,6 +196,7 @@ public:
     ClassicRun()
         : wizard(static_cast<KpNetOrderWizard*>(factory.createNetOrderWizard(nullptr, KpOrder::instance())))
     {
+        wizard->setResult(-1);
         wizard->startRun();
     }
     void next() override
@@ -200,6 +207,7 @@ public:
     void back() override { wizard->back(); }
     void cancel() override { wizard->reject(); }
     QWidget* page() const override { return wizard->currentPage(); }
+    bool ended() const override { return wizard->result() == QDialog::Rejected; }
     QString at() const override
     {
         QWidget* shown = wizard->currentPage();
@@ -213,6 +221,8 @@ public:
             return QStringLiteral("payment");
         if (shown == wizard->voucherScreen())
             return QStringLiteral("vouchers");
+        if (shown == wizard->storeScreen())
+            return QStringLiteral("store");
         if (shown == wizard->orderScreen())
             return QStringLiteral("offer");
         return shown ? shown->objectName() : QString();
@@ -438,6 +448,36 @@ class TestServerOrders : public QObject
     {
         lab.server.process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
         return lab.server.restart();
+    }
+
+    // The one box of a session the lab's server ended while the customer waited: the order the
+    // cart had opened there (none: empty) closed through the session, or not.
+    static QString expiredBox(const QString& orderID, bool closed, bool german)
+    {
+        QString text = german ? QStringLiteral("Der Server des Labors hat die Sitzung dieser Bestellung beendet, weil sie "
+                                               "eine Weile nicht genutzt wurde, deshalb kann die Bestellung von hier aus "
+                                               "nicht weitergehen.")
+                              : QStringLiteral("The lab's server ended the session of this order because it was not used "
+                                               "for a while, so the order cannot go on from here.");
+        if (!orderID.isEmpty() && closed)
+            text += QStringLiteral(" The order %1 was cancelled at the lab, together with the payments reserved for it.")
+                        .arg(orderID);
+        else if (!orderID.isEmpty() && german)
+            text += QStringLiteral(" Der Auftrag %1 konnte von hier aus nicht abgebrochen werden. Falls dafür eine Zahlung "
+                                   "vorgemerkt wurde (Kreditkarte, Bankverbindung oder PayPal), wenden Sie sich bitte an "
+                                   "das Labor und nennen Sie die Auftragsnummer %1.")
+                        .arg(orderID);
+        else if (!orderID.isEmpty())
+            text += QStringLiteral(" The order %1 could not be cancelled from here. If a payment was reserved for it "
+                                   "(credit card, bank account or PayPal), please contact the lab and give the order "
+                                   "number %1.")
+                        .arg(orderID);
+        text += german ? QStringLiteral(" Ihr Warenkorb bleibt erhalten. Um ihn zu bestellen, starten Sie die Bestellung "
+                                        "erneut und melden Sie sich wieder an.")
+                       : QStringLiteral(" Your shopping cart is kept. To order it, start the order again and log in again.");
+        return (german ? QStringLiteral("Ihre Sitzung beim Labor ist abgelaufen.|<qt>")
+                       : QStringLiteral("Your session at the lab has expired.|<qt>"))
+               + text + QStringLiteral("</qt>");
     }
 
 private slots:
@@ -997,6 +1037,133 @@ private slots:
         QCOMPARE(orderState(orderID), QStringLiteral("open"));
         QVERIFY(!lab.calls().contains(QStringLiteral("setFileDIME")));
         QVERIFY(usualSessions());
+    }
+
+    // The session of the order expires while the customer waits on a page of either wizard (the
+    // lab's server ends a session left unused): the page's next server call, or Cancel, gives
+    // one box that names the expiry and the next step, never another cause (PayPal "not possible
+    // at the moment", a bare "Session unknown or expired" at every Continue).  The order opened
+    // for the cart is closed through its session where the lab still takes it (a lab that
+    // answered so to one call only); otherwise the box gives its number, to tell the lab about a
+    // payment reserved for it.  The wizard ends with the cart kept; ordered again, the customer
+    // logs in anew and goes on.
+    void expiredSessionOnEveryPage_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("labStillKnows");
+        QTest::addColumn<bool>("german");
+        for (const char* kind : { "configurable", "classic" }) {
+            for (const char* page : { "card", "debit", "PayPal", "invoice", "offer", "store" })
+                QTest::addRow("%s, %s", kind, page) << kind << page << false << false;
+            QTest::addRow("%s, card, the lab still knows the order", kind) << kind << "card" << true << false;
+        }
+        QTest::newRow("configurable, PayPal, German") << "configurable" << "PayPal" << false << true;
+    }
+    void expiredSessionOnEveryPage()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, page);
+        QFETCH(bool, labStillKnows);
+        QFETCH(bool, german);
+        if (lab.server.process.state() == QProcess::NotRunning)
+            QVERIFY(lab.server.restart());
+        std::unique_ptr<Run> run = newRun(kind);
+        if (kind == QLatin1String("classic") && page == QLatin1String("store")) {
+            // The classic wizard has its store page when the lab's delivery methods, taken over
+            // at a login, offer the store.
+            QVERIFY(run->toChoice());
+            run->cancel();
+            run = nextRun(kind);
+        }
+        QCOMPARE(fillCart(run.get(), false, 8), QString());
+        KpOrder* cart = KpOrder::instance();
+        const int lines = cart->rowCount();
+        const QMap<QString, QString> payments{ { "card", "CREDITCARD" }, { "debit", "DEBIT" }, { "PayPal", "PAYPAL" },
+                                               { "invoice", "INVOICE" }, { "offer", "INVOICE" }, { "store", "PICKUP" } };
+        const bool paymentPage = page == QLatin1String("card") || page == QLatin1String("debit")
+                                 || page == QLatin1String("PayPal");
+        run->choose(payments.value(page));
+        // Where the customer waits: on the payment page of an order opened with the payment
+        // authorised, on the vouchers (nothing opened yet), on the offer (the order sent), on the
+        // store page with a store chosen.
+        if (paymentPage) {
+            QCOMPARE(run->at(), QStringLiteral("payment"));
+            run->payAndGoOn();
+            QCOMPARE(run->at(), QStringLiteral("vouchers"));
+            run->back();
+            QCOMPARE(run->at(), QStringLiteral("payment"));
+        } else if (page == QLatin1String("offer")) {
+            run->next();
+            QCOMPARE(run->at(), QStringLiteral("offer"));
+        } else if (page == QLatin1String("store")) {
+            QCOMPARE(run->at(), QStringLiteral("store"));
+            auto* stores = run->page()->findChild<QListWidget*>();
+            QVERIFY(stores && stores->count() > 0);
+            stores->setCurrentRow(0);
+        } else {
+            QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        }
+        const QString orderID = cart->VARNID();
+        QCOMPARE(orderID.isEmpty(), page == QLatin1String("invoice") || page == QLatin1String("store"));
+        if (labStillKnows)
+            QVERIFY(lab.server.setScenario(QStringLiteral("verifyPayment|code|4001|Session unknown or expired|1")));
+        else
+            QVERIFY(expireSessions());
+        lab.server.clearCalls();
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        if (german)
+            KpTR::setSourceLanguage(QStringLiteral("de"));
+        QStringList boxes;
+        if (page == QLatin1String("card") || page == QLatin1String("debit")) {
+            // Other card or bank data: authorised anew.
+            auto* edit = child<QLineEdit>(run->page(), page == QLatin1String("card") ? QStringLiteral("cardnumberEdit")
+                                                                                      : QStringLiteral("accountEdit"));
+            QVERIFY(edit);
+            edit->setText(page == QLatin1String("card") ? QStringLiteral("5555555555554444") : QStringLiteral("9876543210"));
+            run->next();
+        } else if (page == QLatin1String("PayPal")) {
+            child<QPushButton>(run->page(), QStringLiteral("paypal"))->click();
+            boxes << (german ? QStringLiteral("Sie haben bereits eine Bezahlung mit PayPal begonnen.|Wollen Sie den "
+                                              "Webbrowser erneut starten?")
+                             : QStringLiteral("You already started a payment with PayPal.|Do you want to start your "
+                                              "webbrowser again?"));
+        } else if (page == QLatin1String("offer")) {
+            run->cancel();
+        } else {
+            run->next();
+            if (page == QLatin1String("store")) {
+                QCOMPARE(run->at(), QStringLiteral("vouchers"));
+                run->next();
+            }
+        }
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        boxes << expiredBox(orderID, labStillKnows, german);
+        QCOMPARE(KpTestSupport::boxTextsButPriceNotes(), boxes);
+        QVERIFY(run->ended());
+        QVERIFY(cart->VARNID().isEmpty());
+        QCOMPARE(cart->rowCount(), lines);
+        // Closed through the session where the lab still takes it; the order of an ended
+        // session stays for the lab to see to.
+        QCOMPARE(lab.count(QStringLiteral("closeOrder")), orderID.isEmpty() ? 0 : 1);
+        if (!orderID.isEmpty())
+            QCOMPARE(orderState(orderID), labStillKnows ? QStringLiteral("closed") : QStringLiteral("open"));
+
+        // Ordered again: a new login, the cart as it was.
+        run.reset();
+        QVERIFY(lab.server.setScenario(QString()));
+        QVERIFY(usualSessions());
+        run = nextRun(kind);
+        QVERIFY(run->toChoice());
+        QCOMPARE(cart->rowCount(), lines);
+        run->choose(QStringLiteral("INVOICE"));
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("offer"));
+        const QStringList after = KpTestSupport::boxTextsButPriceNotes();
+        QCOMPARE(after, boxes);
+        run->cancel();
     }
 
     // A re-order runs with the earlier order's picture optimisation (the demo order 699001:

@@ -6,6 +6,7 @@
 #include "KpApplicationConfig.h"
 #include "KpCustomer.h"
 #include "KpImage.h"
+#include "KpMessageBox.h"
 #include "KpOrderItem.h"
 #include "KpSaveOrderController.h"
 #include "KpProductList.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -143,6 +145,8 @@ private slots:
     void globalPropertiesWithNothingToOffer();
     void globalPropertiesScreenDroppedWhenEmpty();
     void globalPropertiesOtherValueClicked();
+    void globalPropertiesValueTakenAsItIs_data();
+    void globalPropertiesValueTakenAsItIs();
     void globalPropertiesOptimisation();
 };
 
@@ -872,6 +876,96 @@ void TestClassicScreens::globalPropertiesOtherValueClicked()
     glossy->click();
     QCOMPARE(list->globalPropertyValue(QStringLiteral("surface")), QStringLiteral("glossy"));
     QCOMPARE(cart->orderItems().first()->productID(), QStringLiteral("101")); // the glossy 10x15
+}
+
+// The lab's value of a global property holds what a value may hold ("/", "&", umlauts): the
+// value the customer ticks is the value the catalogue, the cart line and the order document
+// get, and the button shows it as it is.  A value the lab sells none of the cart's products
+// in is refused in a box that names it, and the value the cart keeps is ticked again; so too
+// when the screen moves off a value a cart product cannot take.
+void TestClassicScreens::globalPropertiesValueTakenAsItIs_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("road");
+    for (const QString& value : { QStringLiteral("glossy/satin"), QStringLiteral("glossy & satin"),
+                                  QStringLiteral("Glänzend über") }) {
+        QTest::addRow("%s, ticked", qPrintable(value)) << value << "ticked";
+        QTest::addRow("%s, ticked but not sold", qPrintable(value)) << value << "not sold";
+        QTest::addRow("%s, moved onto", qPrintable(value)) << value << "moved onto";
+    }
+}
+
+void TestClassicScreens::globalPropertiesValueTakenAsItIs()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, road);
+    const bool movedOnto = road == QLatin1String("moved onto");
+    ClassicEnvironment env(movedOnto ? QStringLiteral("<forcedgenuineproperties><forcedgenuineproperty>surface"
+                                                      "</forcedgenuineproperty></forcedgenuineproperties>")
+                                     : QString());
+    QString catalogue = KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml"));
+    catalogue.replace(QStringLiteral("<value>glossy</value>"), QStringLiteral("<value>%1</value>").arg(value.toHtmlEscaped()));
+    const int glossy = catalogue.indexOf(QStringLiteral(" <product>\n  <productID>101<"));
+    if (road == QLatin1String("not sold"))
+        catalogue.replace(catalogue.indexOf(QStringLiteral("<isPurchasable>1<"), glossy), 17, QStringLiteral("<isPurchasable>0<"));
+    if (movedOnto) {
+        // 103: a print only in the value.
+        QString only = catalogue.mid(glossy);
+        only = only.left(only.indexOf(QStringLiteral("</product>")) + 11);
+        only.replace(QStringLiteral("<productID>101<"), QStringLiteral("<productID>103<"));
+        only.replace(QStringLiteral("<description>10x15<"), QStringLiteral("<description>13x18<"));
+        catalogue.replace(QStringLiteral("</content>"), only + QStringLiteral("</content>"));
+    }
+    KpProductList* list = KpTestSupport::readCatalogue(catalogue);
+    QVERIFY(list->valuesForGlobalProperty(QStringLiteral("surface")).contains(value));
+    list->setGlobalPropertyValue(QStringLiteral("surface"), QStringLiteral("matt"));
+    KpOrder* cart = KpTestSupport::freshCart();
+    const KpImagePtr picture = KpImage::newImage(
+        QFileInfo(KpTestSupport::picturePath(QStringLiteral("a.jpg"))).absolutePath(), QStringLiteral("a.jpg"));
+    QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("102"), 1, picture));
+    if (movedOnto) {
+        QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("103"), 1, picture));
+        QCOMPARE(cart->disabledValuesForGlobalProperty(QStringLiteral("surface")), QStringList{ "matt" });
+    }
+
+    KpTestSupport::boxTexts().clear();
+    KpTestSupport::answerBoxes(QMessageBox::Ok);
+    QWidget content;
+    QVERIFY(env.wizards->createGlobalPropertiesScreenContent(&content, cart));
+    QRadioButton* ticked = nullptr;
+    QRadioButton* matt = nullptr;
+    for (QRadioButton* button : content.findChildren<QRadioButton*>()) {
+        // shown as it is: an "&" of the value is no shortcut mark
+        if (button->text().replace(QStringLiteral("&&"), QStringLiteral("&")) == value
+            && QKeySequence::mnemonic(button->text()).isEmpty())
+            ticked = button;
+        else if (button->text() == QLatin1String("matt"))
+            matt = button;
+    }
+    QVERIFY(ticked && matt && ticked->isEnabled());
+    if (!movedOnto) {
+        QVERIFY(matt->isChecked());
+        ticked->click();
+    }
+    KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+    if (road == QLatin1String("not sold")) {
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList{ QStringLiteral("Not available for your shopping cart.|<qt>The products of your shopping "
+                                             "cart are not available as %1 (surface). They stay matt.</qt>")
+                                  .arg(value.toHtmlEscaped()) });
+        QCOMPARE(list->globalPropertyValue(QStringLiteral("surface")), QStringLiteral("matt"));
+        QVERIFY(matt->isChecked() && !ticked->isChecked());
+        QCOMPARE(cart->orderItems().first()->productID(), QStringLiteral("102"));
+        return;
+    }
+    QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+    QVERIFY(ticked->isChecked());
+    QCOMPARE(list->globalPropertyValue(QStringLiteral("surface")), value);
+    QCOMPARE(cart->orderItems().first()->productID(), QStringLiteral("101"));
+    // The line's product (which the order document names) is the one of the value.
+    const KpAbstractProduct* product = cart->orderItems().first()->productObject();
+    QVERIFY(product && product->properties().value(QStringLiteral("surface")));
+    QCOMPARE(product->properties().value(QStringLiteral("surface"))->value, value);
 }
 
 // The optimisation check box starts as the cart's flag and sets it.

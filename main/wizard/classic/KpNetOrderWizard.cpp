@@ -476,7 +476,7 @@ void KpNetOrderWizard::nextAtRegistrationScreen()
             if (!ok) {
                 KpNetworkError* error = myNetworking->getNetworkErrorObject();
                 const bool readOnly = error && error->errorNumber() == 1998;
-                KpWizardOrderNet::showAndClearError(myNetworking, this);
+                KpWizardOrderNet::showAndClearError(myNetworking, this, myOrder);
                 if (!readOnly)
                     return;
                 myReadOnlyAccount = true;
@@ -733,7 +733,7 @@ void KpNetOrderWizard::ifFailureBacktrace(bool ok, QWidget* page)
 {
     if (ok)
         return;
-    KpWizardOrderNet::showAndClearError(myNetworking, this);
+    KpWizardOrderNet::showAndClearError(myNetworking, this, myOrder);
     if (page)
         showPage(page);
 }
@@ -890,7 +890,7 @@ bool KpNetOrderWizard::nextAtAddressScreen()
         if (!ok) {
             KpNetworkError* error = myNetworking->getNetworkErrorObject();
             const bool readOnly = error && error->errorNumber() == 1998;
-            KpWizardOrderNet::showAndClearError(myNetworking, this);
+            KpWizardOrderNet::showAndClearError(myNetworking, this, myOrder);
             if (!readOnly)
                 return false;
             myReadOnlyAccount = true;
@@ -977,6 +977,9 @@ void KpNetOrderWizard::startPaypal()
     const bool ok = myNetworking->authorizePayment(myOrder, address, transaction);
     dialog.reset();
     if (!ok) {
+        // A session the lab ended is no fault of PayPal: its own box tells it.
+        if (KpWizardOrderNet::endExpiredSession(myNetworking, myOrder, this))
+            return;
         myNetworking->clearError();
         KpPLUGIN::KpMessageBox::msgBox(
             QMessageBox::Warning, tr2("Payment not possible.", "@Bezahlung nicht möglich."),
