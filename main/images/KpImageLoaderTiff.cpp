@@ -500,9 +500,21 @@ void putTableWithAlpha8(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, 
 {
     const int samples = image->samplesperpixel;
     uint32_t* const* map = image->PALmap;
+    // The table's colours side by side, where the pixels are many enough to pay for it: one
+    // look-up a pixel instead of two.
+    uint32_t colours[256];
+    const bool flat = quint64(w) * h >= 1024;
+    if (flat)
+        for (int i = 0; i < 256; ++i)
+            colours[i] = map[i][0] & 0x00ffffffu;
     for (uint32_t i = 0; i < h; ++i) {
-        for (uint32_t x = 0; x < w; ++x, from += samples)
-            *to++ = (map[from[0]][0] & 0x00ffffffu) | (uint32_t(from[1]) << 24);
+        if (flat) {
+            for (uint32_t x = 0; x < w; ++x, from += samples)
+                *to++ = colours[from[0]] | (uint32_t(from[1]) << 24);
+        } else {
+            for (uint32_t x = 0; x < w; ++x, from += samples)
+                *to++ = (map[from[0]][0] & 0x00ffffffu) | (uint32_t(from[1]) << 24);
+        }
         to += toSkew;
         from += qint64(fromSkew) * samples;
     }
