@@ -9,7 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace KpPLUGIN {
 
@@ -139,6 +144,131 @@ Taps tapsFor(int n, int m)
     return t;
 }
 
+// The taps of a side in whole numbers, for the pixel loops: each pixel's weights in 16384ths,
+// summing to exactly 16384 (a picture of one colour keeps it to the level), and an even count of
+// them (a last weight of 0 where the count was odd, its pixel the one after the last: the last
+// row again down, a pixel past the row's end across, which is never weighed).
+struct FixedTaps
+{
+    std::vector<int> first;
+    std::vector<int> count;
+    std::vector<int> at;
+    std::vector<qint16> weights;
+};
+
+const int weightBits = 14;
+
+FixedTaps fixedTaps(const Taps& t, int n)
+{
+    Q_UNUSED(n);
+    FixedTaps f;
+    const size_t m = t.first.size();
+    f.first = t.first;
+    f.count.resize(m);
+    f.at.resize(m);
+    for (size_t j = 0; j < m; ++j) {
+        const int count = t.count[j];
+        const float* w = t.weights.data() + t.at[j];
+        f.at[j] = int(f.weights.size());
+        int total = 0;
+        int largest = 0;
+        for (int k = 0; k < count; ++k) {
+            const int v = int(std::lround(double(w[k]) * (1 << weightBits)));
+            f.weights.push_back(qint16(v));
+            total += v;
+            if (v > f.weights[size_t(f.at[j] + largest)])
+                largest = k;
+        }
+        // What rounding left over goes to the largest weight.
+        f.weights[size_t(f.at[j] + largest)] = qint16(f.weights[size_t(f.at[j] + largest)] + (1 << weightBits) - total);
+        if (count % 2)
+            f.weights.push_back(0);
+        f.count[j] = count + count % 2;
+    }
+    return f;
+}
+
+// One row of the result summed down: bytes bytes of each of count lines (count even), weighed,
+// into 128ths of a level.
+void sumDown(const uchar* const* lines, const qint16* weights, int count, size_t bytes, qint16* row)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(1 << (weightBits - 7 - 1));
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i sum0 = _mm_setzero_si128();
+        __m128i sum1 = _mm_setzero_si128();
+        __m128i sum2 = _mm_setzero_si128();
+        __m128i sum3 = _mm_setzero_si128();
+        for (int k = 0; k < count; k += 2) {
+            // Two lines' bytes interleaved as words, times the two weights, pair by pair.
+            const __m128i pair = _mm_set1_epi32(int(quint32(quint16(weights[k])) | (quint32(quint16(weights[k + 1])) << 16)));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[k] + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[k + 1] + i));
+            const __m128i aLow = _mm_unpacklo_epi8(a, zero);
+            const __m128i bLow = _mm_unpacklo_epi8(b, zero);
+            const __m128i aHigh = _mm_unpackhi_epi8(a, zero);
+            const __m128i bHigh = _mm_unpackhi_epi8(b, zero);
+            sum0 = _mm_add_epi32(sum0, _mm_madd_epi16(_mm_unpacklo_epi16(aLow, bLow), pair));
+            sum1 = _mm_add_epi32(sum1, _mm_madd_epi16(_mm_unpackhi_epi16(aLow, bLow), pair));
+            sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, bHigh), pair));
+            sum3 = _mm_add_epi32(sum3, _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, bHigh), pair));
+        }
+        const int shift = weightBits - 7;
+        sum0 = _mm_srai_epi32(_mm_add_epi32(sum0, half), shift);
+        sum1 = _mm_srai_epi32(_mm_add_epi32(sum1, half), shift);
+        sum2 = _mm_srai_epi32(_mm_add_epi32(sum2, half), shift);
+        sum3 = _mm_srai_epi32(_mm_add_epi32(sum3, half), shift);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packs_epi32(sum0, sum1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i + 8), _mm_packs_epi32(sum2, sum3));
+    }
+#endif
+    for (; i < bytes; ++i) {
+        int sum = 0;
+        for (int k = 0; k < count; ++k)
+            sum += int(weights[k]) * int(lines[k][i]);
+        row[i] = qint16((sum + (1 << (weightBits - 7 - 1))) >> (weightBits - 7));
+    }
+}
+
+// The pixels of a row of the result summed across a row summed down (sumDown), rounded to levels.
+void sumAcross(const qint16* row, const FixedTaps& taps, int width, uchar* target)
+{
+    const int shift = weightBits + 7;
+#if defined(__SSE2__)
+    const __m128i half = _mm_set1_epi32(1 << (shift - 1));
+    for (int x = 0; x < width; ++x) {
+        const size_t xi = size_t(x);
+        const qint16* ws = taps.weights.data() + taps.at[xi];
+        const qint16* p = row + size_t(taps.first[xi]) * 4;
+        __m128i sum = _mm_setzero_si128();
+        for (int k = 0; k < taps.count[xi]; k += 2, p += 8) {
+            // Two pixels' channels interleaved, times their two weights.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i pair = _mm_set1_epi32(int(quint32(quint16(ws[k])) | (quint32(quint16(ws[k + 1])) << 16)));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(v, _mm_srli_si128(v, 8)), pair));
+        }
+        sum = _mm_srai_epi32(_mm_add_epi32(sum, half), shift);
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(sum, sum), _mm_setzero_si128());
+        const int pixel = _mm_cvtsi128_si32(packed);
+        std::memcpy(target + xi * 4, &pixel, 4);
+    }
+#else
+    for (int x = 0; x < width; ++x) {
+        const size_t xi = size_t(x);
+        const qint16* ws = taps.weights.data() + taps.at[xi];
+        const qint16* p = row + size_t(taps.first[xi]) * 4;
+        int sum[4] = { 0, 0, 0, 0 };
+        for (int k = 0; k < taps.count[xi]; ++k, p += 4)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += int(ws[k]) * int(p[c]);
+        for (int c = 0; c < 4; ++c)
+            target[xi * 4 + size_t(c)] = uchar(qBound(0, (sum[c] + (1 << (shift - 1))) >> shift, 255));
+    }
+#endif
+}
+
 } // namespace
 
 QImage KpAveragedPixmap::reducedImage(const QImage& picture, const QSize& size)
@@ -163,33 +293,21 @@ QImage KpAveragedPixmap::shownImage(const QImage& picture, const QSize& size)
     out.setDotsPerMeterX(source.dotsPerMeterX());
     out.setDotsPerMeterY(source.dotsPerMeterY());
     const int width = source.width();
-    const Taps across = tapsFor(width, size.width());
-    const Taps down = tapsFor(source.height(), size.height());
+    const FixedTaps across = fixedTaps(tapsFor(width, size.width()), width);
+    const FixedTaps down = fixedTaps(tapsFor(source.height(), size.height()), source.height());
     // Down first, one row of the result at a time (the bytes of a pixel summed as they lie,
-    // premultiplied, so transparency is weighed in), then across.
-    std::vector<float> row(size_t(width) * 4);
+    // premultiplied, so transparency is weighed in), then across. The row summed down holds
+    // 128ths of a level; one pixel more of them past its end is never weighed (see fixedTaps).
+    const size_t bytes = size_t(width) * 4;
+    std::vector<qint16> row(bytes + 8, 0);
+    std::vector<const uchar*> lines;
     for (int y = 0; y < size.height(); ++y) {
-        std::fill(row.begin(), row.end(), 0.0f);
         const size_t yi = size_t(y);
-        for (int k = 0; k < down.count[yi]; ++k) {
-            const float w = down.weights[size_t(down.at[yi] + k)];
-            const uchar* line = source.constScanLine(down.first[yi] + k);
-            float* r = row.data();
-            for (size_t i = 0, n = size_t(width) * 4; i < n; ++i)
-                r[i] += w * float(line[i]);
-        }
-        uchar* target = out.scanLine(y);
-        for (int x = 0; x < size.width(); ++x) {
-            const size_t xi = size_t(x);
-            float sum[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-            const float* ws = across.weights.data() + across.at[xi];
-            const float* p = row.data() + size_t(across.first[xi]) * 4;
-            for (int k = 0; k < across.count[xi]; ++k, p += 4)
-                for (int c = 0; c < 4; ++c)
-                    sum[c] += ws[k] * p[c];
-            for (int c = 0; c < 4; ++c)
-                target[xi * 4 + size_t(c)] = uchar(qBound(0, int(sum[c] + 0.5f), 255));
-        }
+        lines.clear();
+        for (int k = 0; k < down.count[yi]; ++k)
+            lines.push_back(source.constScanLine(qMin(down.first[yi] + k, source.height() - 1)));
+        sumDown(lines.data(), down.weights.data() + down.at[yi], down.count[yi], bytes, row.data());
+        sumAcross(row.data(), across, size.width(), out.scanLine(y));
     }
     return out;
 }

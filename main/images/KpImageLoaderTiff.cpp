@@ -60,11 +60,32 @@ void tiffWarning(const char* module, const char* format, va_list args)
     tiffMessage("INFO", module, format, args);
 }
 
+// Closes the file; a buffer the file's bytes were read into (exactTileBuffer) is freed after it.
 struct TiffCloser
 {
+    std::vector<unsigned char> rawBuffer;
     void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// Has libtiff read the stored bytes of the tiles of an uncompressed picture into a buffer of
+// exactly a tile's size, kept with the handle.  libtiff's RGBA interface takes an uncompressed
+// tile only where the buffer it read the tile's bytes into is as large as the tile (libtiff 4.5
+// compares the buffer's size, later versions the bytes read), and a buffer libtiff makes itself
+// for a file it does not map is rounded up to whole kilobytes: a tile of 16 x 16 grey (256
+// bytes) or 48 x 32 RGB would be refused as damaged.  The buffer costs what libtiff's own does.
+void exactTileBuffer(TiffHandle& tif)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    const tmsize_t tileBytes = TIFFIsTiled(tif.get()) ? TIFFTileSize(tif.get()) : 0;
+    if (compression != COMPRESSION_NONE || tileBytes <= 0)
+        return;
+    std::vector<unsigned char>& buffer = tif.get_deleter().rawBuffer;
+    buffer.assign(size_t(tileBytes), 0);
+    if (!TIFFReadBufferSetup(tif.get(), buffer.data(), tileBytes))
+        buffer.clear();
+}
 
 // Whether the picture's orientation turns it by a quarter (the file's rows are the columns of
 // the picture as it is seen): 5 to 8.
@@ -138,6 +159,7 @@ TiffHandle openPicture(const QString& path, uint32_t& width, uint32_t& height)
             KpImageLoader::noteOversized(width, height);
         return nullptr;
     }
+    exactTileBuffer(tif);
     return tif;
 }
 
@@ -478,9 +500,21 @@ void putTableWithAlpha8(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, 
 {
     const int samples = image->samplesperpixel;
     uint32_t* const* map = image->PALmap;
+    // The table's colours side by side, where the pixels are many enough to pay for it: one
+    // look-up a pixel instead of two.
+    uint32_t colours[256];
+    const bool flat = quint64(w) * h >= 1024;
+    if (flat)
+        for (int i = 0; i < 256; ++i)
+            colours[i] = map[i][0] & 0x00ffffffu;
     for (uint32_t i = 0; i < h; ++i) {
-        for (uint32_t x = 0; x < w; ++x, from += samples)
-            *to++ = (map[from[0]][0] & 0x00ffffffu) | (uint32_t(from[1]) << 24);
+        if (flat) {
+            for (uint32_t x = 0; x < w; ++x, from += samples)
+                *to++ = colours[from[0]] | (uint32_t(from[1]) << 24);
+        } else {
+            for (uint32_t x = 0; x < w; ++x, from += samples)
+                *to++ = (map[from[0]][0] & 0x00ffffffu) | (uint32_t(from[1]) << 24);
+        }
         to += toSkew;
         from += qint64(fromSkew) * samples;
     }
@@ -495,6 +529,37 @@ void keepTableAlpha(TIFFRGBAImage& image, AlphaRule& rule)
         || !image.PALmap)
         return;
     image.put.contig = putTableWithAlpha8;
+    rule.sampleBits = 0;
+}
+
+// CMYK inks of 8 bits beside alpha (the first extra sample), made into libtiff's words in one
+// pass: the colour as libtiff's own routine makes it (what of white the ink and black leave),
+// with the sample's alpha.
+void putInksWithAlpha8(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h,
+                       int32_t fromSkew, int32_t toSkew, unsigned char* from)
+{
+    const int samples = image->samplesperpixel;
+    for (uint32_t i = 0; i < h; ++i) {
+        for (uint32_t x = 0; x < w; ++x, from += samples) {
+            const uint32_t k = 255u - from[3];
+            *to++ = (k * (255u - from[0])) / 255u | ((k * (255u - from[1])) / 255u) << 8
+                    | ((k * (255u - from[2])) / 255u) << 16 | uint32_t(from[4]) << 24;
+        }
+        to += toSkew;
+        from += qint64(fromSkew) * samples;
+    }
+}
+
+// Has libtiff's conversion (just begun) hand over the colour of CMYK inks with the alpha of the
+// pixel's samples at once, where it converts the inks by its own routine (no table of levels);
+// the rule then takes no alpha from the samples.
+void keepInksAlpha(TIFFRGBAImage& image, AlphaRule& rule)
+{
+    if (!rule.alpha || rule.sampleBits != 8 || rule.colours != 4 || !image.isContig || !image.put.contig
+        || image.photometric != PHOTOMETRIC_SEPARATED || image.bitspersample != 8 || image.samplesperpixel < 5
+        || image.Map)
+        return;
+    image.put.contig = putInksWithAlpha8;
     rule.sampleBits = 0;
 }
 
@@ -631,6 +696,7 @@ public:
         myAlpha = alphaRuleOf(myImage);
         keepUnassociatedColour(myImage, myAlpha);
         keepTableAlpha(myImage, myAlpha);
+        keepInksAlpha(myImage, myAlpha);
         return true;
     }
 
@@ -742,6 +808,7 @@ public:
         myAlpha = alphaRuleOf(myImage);
         keepUnassociatedColour(myImage, myAlpha);
         keepTableAlpha(myImage, myAlpha);
+        keepInksAlpha(myImage, myAlpha);
         // Tiles side by side are put a row at a time (see putTileRows); subsampled colour comes
         // in blocks of rows and steps by its blocks itself.
         if (TIFFIsTiled(myTif) && myImage.isContig && myImage.put.contig

@@ -885,6 +885,8 @@ private slots:
     void tiffTilesPastTheRightEdgeReadAsTheUncompressedTwin();
     void tiffTallTileInEitherByteOrderReadsAsTheTwin_data();
     void tiffTallTileInEitherByteOrderReadsAsTheTwin();
+    void tiffUncompressedTilesOfAnySizeReadAsTheStrips_data();
+    void tiffUncompressedTilesOfAnySizeReadAsTheStrips();
     void tiffFaxTileReadsAsTheUncompressedTwin_data();
     void tiffFaxTileReadsAsTheUncompressedTwin();
     void tiffThumbnailOfStoredSamplesIsThatOfTheConversion_data();
@@ -2094,6 +2096,148 @@ void TestImageLoaders::tiffTallTileInEitherByteOrderReadsAsTheTwin()
     QVERIFY(writeNoiseTiff(tiledPath, size, bits, samples, true, ORIENTATION_TOPLEFT, tall));
     QVERIFY(writeNoiseTiff(twinPath, size, bits, samples, false, ORIENTATION_TOPLEFT, plain));
     readsAsTheTwin(tiledPath, twinPath);
+}
+
+// A noise picture of 8-bit samples in the given colour model (grey, RGB, RGBA, CMYK with alpha;
+// alpha unassociated), its samples side by side or in planes lying apart, uncompressed: in
+// tiles of the given size, or (tile invalid) in strips of 16 rows.
+bool writeUncompressedTiff(const QString& path, const QSize& size, int photometric, int samples, bool planes,
+                           const QSize& tile)
+{
+    TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    const int w = size.width();
+    const int h = size.height();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, uint16_t(photometric));
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    if (photometric == PHOTOMETRIC_SEPARATED)
+        TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+    const int colours = photometric == PHOTOMETRIC_MINISBLACK ? 1 : photometric == PHOTOMETRIC_RGB ? 3 : 4;
+    if (samples > colours) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    // Plane s's samples, or all of a pixel side by side (s < 0), of the columns and rows given.
+    auto put = [&](unsigned char* to, int left, int top, int columns, int rows, int across, int s) {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x)
+                for (int k = s < 0 ? 0 : s; k < (s < 0 ? samples : s + 1); ++k)
+                    to[(size_t(y) * size_t(across) + size_t(x)) * size_t(s < 0 ? samples : 1) + size_t(s < 0 ? k : 0)]
+                        = (unsigned char)(noiseSample(left + x, top + y, k, 8));
+    };
+    const int pixelBytes = planes ? 1 : samples;
+    if (tile.isValid()) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, uint32_t(tile.width()));
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, uint32_t(tile.height()));
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+    }
+    bool ok = true;
+    for (int s = 0; s < (planes ? samples : 1) && ok; ++s) {
+        const int plane = planes ? s : -1;
+        if (tile.isValid()) {
+            std::vector<unsigned char> cell(size_t(tile.width()) * size_t(tile.height()) * size_t(pixelBytes));
+            for (int top = 0; top < h && ok; top += tile.height()) {
+                for (int left = 0; left < w && ok; left += tile.width()) {
+                    std::fill(cell.begin(), cell.end(), (unsigned char)(0x5a));   // beyond the picture
+                    put(cell.data(), left, top, qMin(tile.width(), w - left), qMin(tile.height(), h - top),
+                        tile.width(), plane);
+                    ok = TIFFWriteTile(tif, cell.data(), uint32_t(left), uint32_t(top), 0, uint16_t(s)) >= 0;
+                }
+            }
+        } else {
+            std::vector<unsigned char> line(size_t(w) * size_t(pixelBytes));
+            for (int y = 0; y < h && ok; ++y) {
+                put(line.data(), 0, y, w, 1, w, plane);
+                ok = TIFFWriteScanline(tif, line.data(), uint32_t(y), uint16_t(s)) >= 0;
+            }
+        }
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// Uncompressed tiles of any size (not only whole kilobytes: 16 x 16 grey holds 256 bytes, 48 x 32
+// RGB 4608) read as the same samples in strips on every road: whole, as a thumbnail, listed by
+// the store and read upright for the picture view.
+void TestImageLoaders::tiffUncompressedTilesOfAnySizeReadAsTheStrips_data()
+{
+    QTest::addColumn<QSize>("tile");
+    QTest::addColumn<int>("photometric");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("planes");
+    QTest::addColumn<QSize>("size");
+    struct Model
+    {
+        const char* name;
+        int photometric;
+        int samples;
+        bool planes;
+    };
+    const Model models[] = {
+        { "grey", PHOTOMETRIC_MINISBLACK, 1, false },
+        { "RGB", PHOTOMETRIC_RGB, 3, false },
+        { "RGBA", PHOTOMETRIC_RGB, 4, false },
+        { "RGB in planes", PHOTOMETRIC_RGB, 3, true },
+        { "RGBA in planes", PHOTOMETRIC_RGB, 4, true },
+        { "CMYK and alpha", PHOTOMETRIC_SEPARATED, 5, false },
+    };
+    const QSize small(203, 101);
+    for (const QSize& tile : { QSize(16, 16), QSize(48, 32), QSize(80, 16) })
+        for (const Model& m : models)
+            QTest::newRow(qPrintable(QStringLiteral("%1, tiles of %2 x %3").arg(QLatin1String(m.name))
+                                         .arg(tile.width()).arg(tile.height())))
+                << tile << m.photometric << m.samples << m.planes << small;
+    // Larger than a picture read whole for its thumbnail: the thumbnail is summed tile after tile.
+    QTest::newRow("CMYK and alpha, tiles of 48 x 32, large")
+        << QSize(48, 32) << int(PHOTOMETRIC_SEPARATED) << 5 << false << QSize(2101, 2003);
+    QTest::newRow("RGBA in planes, tiles of 80 x 16, large")
+        << QSize(80, 16) << int(PHOTOMETRIC_RGB) << 4 << true << QSize(2101, 2003);
+}
+
+void TestImageLoaders::tiffUncompressedTilesOfAnySizeReadAsTheStrips()
+{
+    QFETCH(QSize, tile);
+    QFETCH(int, photometric);
+    QFETCH(int, samples);
+    QFETCH(bool, planes);
+    QFETCH(QSize, size);
+    const QString name = QStringLiteral("small-tiles.tif");
+    const QString tiledPath = store.filePath(name);
+    const QString twinPath = store.filePath(QStringLiteral("strips-twin.tif"));
+    const auto removeFiles = qScopeGuard([&] {
+        QFile::remove(tiledPath);
+        QFile::remove(twinPath);
+    });
+    QVERIFY(writeUncompressedTiff(tiledPath, size, photometric, samples, planes, tile));
+    QVERIFY(writeUncompressedTiff(twinPath, size, photometric, samples, planes, QSize()));
+    readsAsTheTwin(tiledPath, twinPath, size);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Listed by the store, not as damaged, and opened in the picture view as the strips are.
+    const KpImagePtr picture = KpImage::newImage(store.path(), name);
+    const KpImagePtr stripped = KpImage::newImage(store.path(), QFileInfo(twinPath).fileName());
+    const auto forget = qScopeGuard([&] {
+        picture->remove();
+        stripped->remove();
+    });
+    QVERIFY(!picture->isBrokenImage());
+    QVERIFY(!stripped->isBrokenImage());
+    QCOMPARE(QSize(picture->width(), picture->height()), size);
+    QCOMPARE(picture->getThumbnail(), stripped->getThumbnail());
+    std::unique_ptr<QImage> shown(picture->loadUpright());
+    std::unique_ptr<QImage> twin(stripped->loadUpright());
+    QVERIFY(shown);
+    QVERIFY(twin);
+    const QString difference = firstDifference(*shown, *twin);
+    QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("picture view: ") + difference));
 }
 
 // A black and white page, 1 bit a pixel (1 black): boxes, lines and diagonals, so that rows
