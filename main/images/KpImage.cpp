@@ -283,6 +283,13 @@ QSize KpImage::keptProportions(const QSize& pictureSize, const QSize& box)
     return pictureSize.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+QSize KpImage::withinJpegLimits(const QSize& size)
+{
+    if (size.width() <= jpegLongestSide && size.height() <= jpegLongestSide)
+        return size;
+    return keptProportions(size, QSize(jpegLongestSide, jpegLongestSide));
+}
+
 QSize KpImage::fitSize(const QSize& pictureSize, const QSize& target)
 {
     const int pw = pictureSize.width();
@@ -787,7 +794,8 @@ QString KpImage::getFullpathOptimized(const KpCropRect* crop) const
 
 bool KpImage::existsOptimized() const
 {
-    return QFileInfo::exists(getFullpathOptimized());
+    // Only a file is a copy: a folder or anything else in its place is not sent.
+    return QFileInfo(getFullpathOptimized()).isFile();
 }
 
 bool KpImage::removeOptimized() const
@@ -1181,13 +1189,14 @@ KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
 
     // The one decoded picture (on white where it is transparent, as loadImage gives it) is
     // scaled or written as it is: neither the scaling nor the encoder makes a copy of its size.
+    // A picture with a side longer than a JPEG holds is scaled down until it fits.
+    const QSize size = withinJpegLimits(scale ? keptProportions(image->size(), fitSize(image->size(), target))
+                                              : image->size());
     QImage out;
-    if (scale) {
-        const QSize box = fitSize(image->size(), target);
-        out = image->scaled(keptProportions(image->size(), box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else {
+    if (size != image->size())
+        out = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    else
         out = *image;
-    }
     image.reset();
     turnUpright(out, exif);
     return saveQImageAsJPEG(&out, getFullpathOptimized(), &exif, &icc) ? TransferResult::Written
@@ -1236,11 +1245,14 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
     // The target turned to the cut's orientation (an upright cut of a landscape product is
     // compared with the upright size), never larger than the cut.
     const QSize box = fitSize(r.size(), target);
-    const bool scale = !(r.width() <= 1.2 * box.width() || r.height() <= 1.2 * box.height());
+    const bool reduce = !(r.width() <= 1.2 * box.width() || r.height() <= 1.2 * box.height());
+    // No side longer than a JPEG holds: a longer cut is scaled down until it fits.
+    const QSize size = withinJpegLimits(reduce ? keptProportions(r.size(), box) : r.size());
+    const bool scale = size != r.size();
     QImage out;
     if (inside == r) {
         const QImage cut = viewOf(r);
-        out = scale ? cut.scaled(keptProportions(r.size(), box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        out = scale ? cut.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                           .convertToFormat(format)
                     : cut;
     } else if (!scale) {
@@ -1252,7 +1264,6 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
     } else {
         // The part inside the picture is scaled on its own and laid on the white of the
         // scaled rectangle, where it lies in it.
-        const QSize size = keptProportions(r.size(), box);
         const double fx = double(size.width()) / r.width();
         const double fy = double(size.height()) / r.height();
         QImage part;

@@ -78,6 +78,12 @@ public:
     // The size a picture of pictureSize takes in box keeping its proportions, at least one
     // pixel a side.
     static QSize keptProportions(const QSize& pictureSize, const QSize& box);
+    // The longest side a JPEG file holds; its encoder refuses a picture with a longer one.
+    static constexpr int jpegLongestSide = 65500;
+    // The size a copy written as JPEG takes: the given size where it fits, else the size
+    // scaled down with its proportions until no side is above jpegLongestSide (none below one
+    // pixel).
+    static QSize withinJpegLimits(const QSize& size);
 
     virtual ~KpImage();
     virtual QString toString() const;

@@ -1553,6 +1553,47 @@ bool KpOrder::tellWhenOrderFilesCannotBeWritten(const QString& folder)
     return true;
 }
 
+void KpOrder::whyCopyFailed(const KpImagePtr& picture, const QString& copyPath,
+                            KpPLUGIN::KpMessageText* reason, KpPLUGIN::KpMessageText* remedy)
+{
+    const QFileInfo source(picture ? picture->getFullpath() : QString());
+    const QFileInfo copy(copyPath);
+    const QString folder = copy.absolutePath();
+    if (!source.isFile() || !source.isReadable()) {
+        *reason = KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("the program cannot read its file %1"),
+                            tr("@das Programm kann seine Datei %1 nicht lesen")),
+            QDir::toNativeSeparators(source.absoluteFilePath()));
+        *remedy = KpTR::TRANSLATE(tr("Please put the picture into the shopping cart again from its original, "
+                                     "or remove the line from the shopping cart, and then order again."),
+                                  tr("@Bitte legen Sie das Bild erneut aus seinem Original in den Warenkorb "
+                                     "oder entfernen Sie die Position aus dem Warenkorb, und bestellen Sie "
+                                     "dann erneut."));
+    } else if (!QFileInfo(folder).isDir() || copy.isDir() || !KpPlatformIndependent::canWriteInto(folder)) {
+        *reason = KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("its copy for the lab cannot be written into the folder %1"),
+                            tr("@seine Kopie für das Labor kann nicht in den Ordner %1 geschrieben werden")),
+            QDir::toNativeSeparators(folder));
+        *remedy = KpTR::TRANSLATE(tr("Please make sure that the program can write into this folder (and that "
+                                     "nothing else stands in the place of the copy), and then order again."),
+                                  tr("@Bitte sorgen Sie dafür, dass das Programm in diesen Ordner schreiben "
+                                     "kann (und dass nichts anderes an der Stelle der Kopie steht), und "
+                                     "bestellen Sie dann erneut."));
+    } else {
+        *reason = KpTR::TRANSLATE(tr("the picture could not be read or converted into its copy for the lab (it "
+                                     "may be damaged, or too large for the memory of this computer)"),
+                                  tr("@das Bild konnte nicht gelesen oder in seine Kopie für das Labor "
+                                     "umgewandelt werden (es ist vielleicht beschädigt oder zu groß für den "
+                                     "Speicher dieses Computers)"));
+        *remedy = KpTR::TRANSLATE(tr("Please close other programs and order again. If this happens again, put "
+                                     "the picture into the shopping cart again from its original, or remove "
+                                     "the line from the shopping cart."),
+                                  tr("@Bitte schließen Sie andere Programme und bestellen Sie erneut. Wenn "
+                                     "dies wieder geschieht, legen Sie das Bild erneut aus seinem Original in "
+                                     "den Warenkorb oder entfernen Sie die Position aus dem Warenkorb."));
+    }
+}
+
 bool KpOrder::createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder,
                                      QString* errorText)
 {
@@ -1571,6 +1612,30 @@ bool KpOrder::createOrderFilesOfLine(KpOrderItem* item, const QString& targetFol
     if (errorText)
         *errorText = error;
     return false;
+}
+
+void KpOrder::tellCopyNotMade(int row, const KpOrderItem* item, const KpImagePtr& picture,
+                              const QString& copyPath) const
+{
+    KpPLUGIN::KpMessageText reason;
+    KpPLUGIN::KpMessageText remedy;
+    whyCopyFailed(picture, copyPath, &reason, &remedy);
+    qWarning().noquote() << QStringLiteral("KpOrder::createOptimizedImages --- WARNING: line %1: %2")
+                                .arg(row + 1)
+                                .arg(reason.text());
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning, KpTR::TRANSLATE(tr("Order not sent."), tr("@Bestellung nicht gesendet.")),
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("<qt>The picture \"%1\" of line %2 (%3) could not be prepared for sending: "
+                               "%4.<br><br>%5<br><br>Your order was not sent and is cancelled at the "
+                               "lab; your shopping cart is kept.</qt>"),
+                            tr("@<qt>Das Bild \"%1\" der Position %2 (%3) konnte nicht für das Senden "
+                               "aufbereitet werden: %4.<br><br>%5<br><br>Ihre Bestellung wurde nicht "
+                               "gesendet und wird beim Labor storniert; Ihr Warenkorb bleibt "
+                               "erhalten.</qt>")),
+            picture ? picture->getImageTitle() : QString(), row + 1, item ? item->product() : QString(),
+            reason, remedy),
+        QMessageBox::Ok, QMessageBox::Ok);
 }
 
 QSize KpOrder::calcOptimalCropDimension(const KpImagePtr& picture, const KpCropRect& area) const
@@ -1702,7 +1767,9 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
             return tellRefused();
         } else if (picture) {
             bool written = true;
+            QString copy;
             if (!item->needsCrop()) {
+                copy = picture->getFullpathOptimized();
                 written = picture->makeJPEGforTransfer(calcOptimalDimension(picture))
                           != KpImage::TransferResult::Failed;
             } else {
@@ -1710,7 +1777,7 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
                 // picture and the rectangle): it is written once, at the largest size any of
                 // them needs, so that a poster is never sent at the size of a small print.
                 const KpCropRect area = item->productRect();
-                const QString copy = picture->getFullpathOptimized(&area);
+                copy = picture->getFullpathOptimized(&area);
                 if (!cutCopies.contains(copy)) {
                     cutCopies.insert(copy);
                     written = picture->cropJPEGforTransfer(calcOptimalCropDimension(picture, area), &area);
@@ -1732,6 +1799,11 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
                 qWarning().noquote() << QStringLiteral("KpOrder::createOptimizedImages --- "
                                                        "WARNING: copy of '%1' failed. Aborting.")
                                             .arg(picture->getInternalName());
+                // The customer learns which line, why, and what to do, in one box; the wizard
+                // then ends the order without a second one.
+                dropHeld();
+                tellCopyNotMade(k, item, picture, copy);
+                myRefusedLinesTold = true;
                 if (errorText)
                     *errorText = text;
                 if (thread)

@@ -175,8 +175,14 @@ public:
     // Whether the last createOptimizedImages stopped for lines whose products the editor
     // refused, and told them in its own box (errorText then holds the first refusal's code), or
     // for a product the editor could not make and told in its own message (errorText then
-    // holds the editor's code): either way the customer knows why, and no box follows.
+    // holds the editor's code), or for a picture whose copy for the lab could not be made and
+    // was told in the cart's box with its line (errorText then holds the plain reason for the
+    // lab): either way the customer knows why, and no box follows.
     bool refusedLinesTold() const { return myRefusedLinesTold; }
+    // Why the copy for the lab of a picture could not be written to copyPath, and what the
+    // customer can do about it (the online and the CD order name it with the line).
+    static void whyCopyFailed(const KpImagePtr& picture, const QString& copyPath,
+                              KpPLUGIN::KpMessageText* reason, KpPLUGIN::KpMessageText* remedy);
     QSize calcOptimalDimension(const KpImagePtr& image) const;
     // The size of the cut copy that lines of this picture with this cut share: the largest
     // any of them needs (-1 x -1 when no product says).
@@ -330,6 +336,10 @@ protected:
     // A line whose plug-in does not load or does not write its files: false.
     bool createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder,
                                 QString* errorText);
+    // The box of a line (row from 0) whose picture's copy for the lab could not be written to
+    // copyPath: the picture, the line, the reason and what to do.
+    void tellCopyNotMade(int row, const KpOrderItem* item, const KpImagePtr& picture,
+                         const QString& copyPath) const;
 
     static KpOrder* myOrder;
     static KpOrder* myOldOrder;

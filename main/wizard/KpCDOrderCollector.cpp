@@ -273,6 +273,7 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
             continue;
         } else {
             QString name;
+            QString copyPath;
             bool made = true;
             bool shared = false;
             // A store copy lost or damaged since the order was checked is made again where it
@@ -287,6 +288,7 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                                             : QSize(picture->width(), picture->height());
                 made = picture->makeJPEGforTransfer(size) != KpImage::TransferResult::Failed;
                 name = picture->getInternalNameOptimized();
+                copyPath = picture->getFullpathOptimized();
             } else {
                 // Lines of one picture with the same cut share one copy (its name is the picture
                 // and the rectangle): it is written and collected once, at the largest size any
@@ -294,6 +296,7 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                 // print of the same cut.
                 const KpCropRect crop(item->productRect());
                 name = picture->getInternalNameOptimized(&crop);
+                copyPath = picture->getFullpathOptimized(&crop);
                 if (cutCopies.contains(name)) {
                     shared = true;
                 } else {
@@ -310,6 +313,18 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
             // The copy did not fit on the disc: the lack of space is what is told.
             if (!made && tellWhenTheDiscIsFull(InTheDataFolder))
                 return stopForSpace();
+            // The copy could not be made from a picture file that is there (a copy that cannot
+            // be written, a picture that cannot be converted): the box names the line, why, and
+            // what to do; nothing of the attempt stays on the desktop. A picture file that is gone
+            // or cannot be read is told below as a copy that cannot be put on the disc.
+            const QFileInfo pictureFile(picture->getFullpath());
+            if (!made && pictureFile.isFile() && pictureFile.isReadable()) {
+                KpLumoraFacade::releaseMessages();
+                myFailure = CopyFailed;
+                discardFolder(files);
+                copyNotMade(row + 1, item, picture, copyPath);
+                return {};
+            }
             // The picture is on the disc under the name the order document gives it, also where
             // the store file itself is its copy ("00000007.JPG" for "00000007.jpg").
             if (!shared)
@@ -460,6 +475,27 @@ void KpCDOrderCollector::lineNotCopied(int line, const KpOrderItem* item, const 
     }
     KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Warning, tr2("Writing failed.", "@Schreiben fehlgeschlagen."),
                                    text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void KpCDOrderCollector::copyNotMade(int line, const KpOrderItem* item, const KpImagePtr& picture,
+                                     const QString& copyPath)
+{
+    KpPLUGIN::KpMessageText reason;
+    KpPLUGIN::KpMessageText remedy;
+    KpOrder::whyCopyFailed(picture, copyPath, &reason, &remedy);
+    qWarning().noquote() << QStringLiteral("KpCDOrderCollector::prepareCDBurn --- WARNING: line %1: %2")
+                                .arg(line)
+                                .arg(reason.text());
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning, tr2("Writing failed.", "@Schreiben fehlgeschlagen."),
+        KpPLUGIN::KpMessageText::fill(
+            tr2("<qt>The picture \"%1\" of line %2 (%3) could not be put on the CD: %4.<br><br>%5<br><br>"
+                "Nothing of this order was left on your desktop.</qt>",
+                "@<qt>Das Bild \"%1\" der Position %2 (%3) konnte nicht auf die CD gebracht werden: "
+                "%4.<br><br>%5<br><br>Von diesem Auftrag ist nichts auf Ihrem Schreibtisch geblieben.</qt>"),
+            picture ? picture->getImageTitle() : QString(), line, item ? item->product() : QString(), reason,
+            remedy),
+        QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool KpCDOrderCollector::tellWhenTheDiscIsFull(Place place)

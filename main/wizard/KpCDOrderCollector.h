@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "KpImage.h"
+
 class KpOrder;
 class KpOrderItem;
 class KpOrderVARNXMLBuilder;
@@ -100,6 +102,9 @@ private:
     // which line, and why (its copy missing, a second file of that name, a folder that does not
     // take it).
     void lineNotCopied(int line, const KpOrderItem* item, const QString& source, const QString& nameOnDisc);
+    // The box of a line whose picture's copy could not be made at copyPath: which line, why,
+    // and what to do.
+    void copyNotMade(int line, const KpOrderItem* item, const KpImagePtr& picture, const QString& copyPath);
     // Too little free space where the order is put together for the disc (the desktop) or
     // where its copies are made (the data folder): the one disc box names that folder and
     // what to do, and true is answered.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "KpNewComplexProductParameter.h"
 #include "KpProductList.h"
 #include "KpOrder.h"
+#include "KpMessageText.h"
 #include "KpOrderItem.h"
 #include "KpThread.h"
 
@@ -313,6 +315,137 @@ private slots:
         // The other cut is sized for its own small print (1800 x 1200 fits 1500 x 1000 whole).
         QImageReader own(shared->getFullpathOptimized(&area2));
         QCOMPARE(own.size(), QSize(1500, 1000));
+    }
+
+    // A copy is written as JPEG, whose sides hold at most 65,500 pixels: a picture or a cut
+    // with a longer side is sent scaled down with its proportions (none below one pixel),
+    // never refused. A PNG keeps 65535 pixels a side.
+    void copyWithinJpegLimits_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QRect>("cut"); // empty: the line is not cut
+        QTest::addColumn<QSize>("sent");
+        QTest::newRow("65535 x 1 uncut") << QSize(65535, 1) << "10x15" << QRect() << QSize(65500, 1);
+        QTest::newRow("1 x 65535 uncut") << QSize(1, 65535) << "10x15" << QRect() << QSize(1, 65500);
+        QTest::newRow("65535 x 1 cut") << QSize(65535, 1) << "10x15" << QRect(1, 0, 65534, 1) << QSize(65500, 1);
+        QTest::newRow("1 x 65535 cut") << QSize(1, 65535) << "10x15" << QRect(0, 1, 1, 65534) << QSize(1, 65500);
+        // The poster needs 6000 x 4000 pixels: the cut is kept whole, and so scaled to fit.
+        QTest::newRow("65535 x 64 cut for a poster")
+            << QSize(65535, 64) << "Poster" << QRect(1, 0, 65534, 64) << QSize(65500, 63);
+        // A gigabyte of pixels each (about a minute and two gigabytes on a busy machine): run
+        // with KP_TEST_LARGE_PICTURES=1. The print is 112 pixels high, the width follows.
+        QTest::newRow("65535 x 4096 uncut") << QSize(65535, 4096) << "10x15" << QRect() << QSize(1791, 112);
+        QTest::newRow("65535 x 4096 cut for a poster")
+            << QSize(65535, 4096) << "Poster" << QRect(1, 0, 65534, 4096) << QSize(65500, 4093);
+    }
+    void copyWithinJpegLimits()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QString, product);
+        QFETCH(QRect, cut);
+        QFETCH(QSize, sent);
+        if (qint64(picture.width()) * picture.height() > 100000000 && qEnvironmentVariableIsEmpty("KP_TEST_LARGE_PICTURES"))
+            QSKIP("a picture of a gigabyte: set KP_TEST_LARGE_PICTURES=1");
+        const QString file = KpTestSupport::pngPicturePath(
+            QStringLiteral("s_%1x%2.png").arg(picture.width()).arg(picture.height()), picture.width(),
+            picture.height());
+        KpImagePtr image = KpImage::newImage(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
+        QCOMPARE(QSize(image->width(), image->height()), picture);
+        QVERIFY(cart->addImage(true, image, product, KpCropRect(), nullptr, 1, false, -1));
+        const KpCropRect crop = cut.isEmpty() ? KpCropRect() : KpCropRect(cut.x(), cut.y(), cut.width(), cut.height());
+        if (!cut.isEmpty()) {
+            cart->setCropRect(0, crop);
+            QVERIFY(cart->orderItems().first()->needsCrop());
+        }
+        boxTexts().clear();
+        IdleThread thread;
+        QString error;
+        QVERIFY2(cart->createOptimizedImages(&thread, &error), qPrintable(error));
+        QVERIFY2(!thread.cancelled(), qPrintable(error));
+        QVERIFY2(boxTexts().isEmpty(), qPrintable(boxTexts().join('\n')));
+        QVERIFY(!cart->refusedLinesTold());
+        const QString copy = cut.isEmpty() ? image->getFullpathOptimized() : image->getFullpathOptimized(&crop);
+        QImageReader reader(copy);
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), sent);
+        QVERIFY(!reader.read().isNull());
+    }
+
+    // A copy that cannot be written for another reason ends the run with one box: the
+    // picture, its line, the reason and what the customer can do; the lab is given the plain
+    // reason, and the wizard shows nothing more.
+    void copyThatCannotBeWritten_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("remedy");
+        const QString remedyRead = "Please put the picture into the shopping cart again from its original, or remove "
+                                   "the line from the shopping cart, and then order again.";
+        const QString remedyWrite = "Please make sure that the program can write into this folder (and that nothing "
+                                    "else stands in the place of the copy), and then order again.";
+        QTest::newRow("a folder in the copy's place")
+            << "folder" << "its copy for the lab cannot be written into the folder %2" << remedyWrite;
+        QTest::newRow("a file in the place of the copies' folder")
+            << "file" << "its copy for the lab cannot be written into the folder %2" << remedyWrite;
+        QTest::newRow("picture file gone") << "gone" << "the program cannot read its file %1" << remedyRead;
+        QTest::newRow("picture file damaged")
+            << "damaged"
+            << "the picture could not be read or converted into its copy for the lab (it may be damaged, or too "
+               "large for the memory of this computer)"
+            << "Please close other programs and order again. If this happens again, put the picture into the "
+               "shopping cart again from its original, or remove the line from the shopping cart.";
+    }
+    void copyThatCannotBeWritten()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        QFETCH(QString, remedy);
+        addLine(cart, "101");
+        static int serial = 0;
+        const QString file = KpTestSupport::pngPicturePath(QStringLiteral("failing%1.png").arg(++serial), 300, 200);
+        KpImagePtr image = KpImage::newImage(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
+        QVERIFY(cart->addImage(true, image, "10x15", KpCropRect(), nullptr, 1, false, -1));
+        addLine(cart, "101");
+        const QString folder = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
+        const QString copy = image->getFullpathOptimized();
+        auto restore = qScopeGuard([folder] {
+            if (QFileInfo(folder).isFile())
+                QFile::remove(folder);
+            QDir().mkpath(folder);
+        });
+        if (damage == "folder") {
+            QVERIFY(QDir().mkpath(copy));
+        } else if (damage == "file") {
+            QVERIFY(QDir(folder).removeRecursively());
+            writeFile(folder, "not a folder");
+        } else if (damage == "gone") {
+            // The store copy and its original: nothing to make it again from.
+            QVERIFY(QFile::remove(image->getFullpath()));
+            QVERIFY(QFile::remove(image->getOriginalFileSystemFullpath()));
+        } else {
+            writeFile(image->getFullpath(), QByteArray(4000, 'x'));
+        }
+        boxTexts().clear();
+        IdleThread thread;
+        QSignalSpy progress(cart, &KpOrder::imageOptimized);
+        QString error;
+        QVERIFY(!cart->createOptimizedImages(&thread, &error));
+        QVERIFY(thread.cancelled());
+        QVERIFY(cart->refusedLinesTold());
+        QCOMPARE(error, QStringLiteral("The picture \"%1\" could not be prepared for sending.").arg(image->getImageTitle()));
+        QCOMPARE(percents(progress), QList<int>{ 0 });
+        const QString because =
+            QString(reason)
+                .replace("%1", KpPLUGIN::KpMessageText::escaped(QDir::toNativeSeparators(image->getFullpath())))
+                .replace("%2", KpPLUGIN::KpMessageText::escaped(QDir::toNativeSeparators(folder)));
+        QCOMPARE(boxTexts(),
+                 QStringList{ QStringLiteral("Order not sent.|<qt>The picture \"%1\" of line 2 (10x15) could not be "
+                                             "prepared for sending: %2.<br><br>%3<br><br>Your order was not sent and is "
+                                             "cancelled at the lab; your shopping cart is kept.</qt>")
+                                  .arg(image->getImageTitle(), because, remedy) });
+        if (damage == "folder")
+            QVERIFY(QDir(copy).removeRecursively());
     }
 
 private:

@@ -20,6 +20,7 @@
 #include "KpDeliveryMethods.h"
 #include "KpFakeNet.h"
 #include "KpImage.h"
+#include "KpMessageText.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpDiscTools.h"
@@ -101,7 +102,9 @@ private:
         myOrder = std::make_unique<KpCDTestOrder>(
             graph.arg(QStringLiteral("false"))
             + QStringLiteral("<optimize_pics_cdorder>%1</optimize_pics_cdorder>").arg(optimise ? "true" : "false"));
-        const QFileInfo source(KpTestSupport::picturePath(name, size.width(), size.height()));
+        const QFileInfo source(name.endsWith(QLatin1String(".png"))
+                                   ? KpTestSupport::pngPicturePath(name, size.width(), size.height())
+                                   : KpTestSupport::picturePath(name, size.width(), size.height()));
         return KpImage::newImage(source.absolutePath(), source.fileName());
     }
 
@@ -936,6 +939,81 @@ private slots:
         QCOMPARE(onTheDisc.size(), onDisc);
         QVERIFY(!onTheDisc.read().isNull());
         collector.cleanupAfterBurn(files, false);
+    }
+
+    // A picture with a side longer than a JPEG holds (65,500 pixels) goes on the disc scaled
+    // down with its proportions, uncut and cut, optimised or whole; a copy that cannot be
+    // written (a folder in its place) is told with its line, the reason and what to do, twice
+    // alike, and nothing of the attempt stays on the desktop.
+    void longSidesGoOnTheDisc_data()
+    {
+        QTest::addColumn<bool>("optimise");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("cut"); // empty: the line is not cut
+        QTest::addColumn<QSize>("onDisc"); // empty: the copy cannot be written
+        for (bool optimise : {true, false}) {
+            const char* how = optimise ? "optimised" : "whole";
+            QTest::addRow("%s, 65535 x 1 uncut", how) << optimise << QSize(65535, 1) << QRect() << QSize(65500, 1);
+            QTest::addRow("%s, 1 x 65535 uncut", how) << optimise << QSize(1, 65535) << QRect() << QSize(1, 65500);
+            QTest::addRow("%s, 65535 x 1 cut", how)
+                << optimise << QSize(65535, 1) << QRect(1, 0, 65534, 1) << QSize(65500, 1);
+            QTest::addRow("%s, 1 x 65535 cut", how)
+                << optimise << QSize(1, 65535) << QRect(0, 1, 1, 65534) << QSize(1, 65500);
+            QTest::addRow("%s, a folder in the copy's place", how) << optimise << QSize(300, 200) << QRect() << QSize();
+        }
+    }
+    void longSidesGoOnTheDisc()
+    {
+        QFETCH(bool, optimise);
+        QFETCH(QSize, picture);
+        QFETCH(QRect, cut);
+        QFETCH(QSize, onDisc);
+        const KpImagePtr image = orderOnADiscWith(
+            optimise,
+            QStringLiteral("long-%1-%2x%3.png").arg(int(optimise)).arg(picture.width()).arg(picture.height()),
+            picture);
+        KpOrderItem* line = KpTestSupport::addLine(myOrder->cart, QStringLiteral("101"), 1, image);
+        QVERIFY(line);
+        const KpCropRect crop = cut.isEmpty() ? KpCropRect() : KpCropRect(cut.x(), cut.y(), cut.width(), cut.height());
+        if (!cut.isEmpty()) {
+            line->setCropRect(crop);
+            QVERIFY(line->needsCrop());
+        }
+        const QString name = image->getInternalNameOptimized(cut.isEmpty() ? nullptr : &crop);
+        const QString copy = image->getFullpathOptimized(cut.isEmpty() ? nullptr : &crop);
+        if (onDisc.isEmpty())
+            QVERIFY(QDir().mkpath(copy));
+        auto restore = qScopeGuard([&] {
+            if (onDisc.isEmpty())
+                QDir(copy).removeRecursively();
+        });
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            KpTestSupport::boxTexts().clear();
+            KpCDOrderCollector collector(myOrder->cart);
+            const QStringList files = collector.prepareCDBurn(nullptr);
+            if (!onDisc.isEmpty()) {
+                QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+                QCOMPARE(files, QStringList({QStringLiteral("varn_ord.xml"), name}));
+                QImageReader onTheDisc(QDir(collector.sourceDir()).filePath(name));
+                QCOMPARE(onTheDisc.format(), QByteArray("jpeg"));
+                QCOMPARE(onTheDisc.size(), onDisc);
+                QVERIFY(!onTheDisc.read().isNull());
+                collector.cleanupAfterBurn(files, false);
+                continue;
+            }
+            QCOMPARE(files, QStringList());
+            QCOMPARE(collector.failure(), KpCDOrderCollector::CopyFailed);
+            const QString folder = KpPLUGIN::KpMessageText::escaped(QDir::toNativeSeparators(QFileInfo(copy).absolutePath()));
+            QCOMPARE(KpTestSupport::boxTexts(),
+                     QStringList{QStringLiteral(
+                         "Writing failed.|<qt>The picture \"%1\" of line 1 (10x15) could not be put on the CD: its copy "
+                         "for the lab cannot be written into the folder %2.<br><br>Please make sure that the program "
+                         "can write into this folder (and that nothing else stands in the place of the copy), and then "
+                         "order again.<br><br>Nothing of this order was left on your desktop.</qt>")
+                                     .arg(image->getImageTitle(), folder)});
+            QVERIFY(!QFileInfo::exists(collector.sourceDir()));
+        }
+        QVERIFY(myOrder->burner->calls.isEmpty());
     }
 
     void cameraSuffixesGoOnTheDisc_data() { KpTestSupport::addCameraSuffixRows(); }

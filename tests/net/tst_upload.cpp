@@ -4,6 +4,7 @@
 #include <QtTest/QtTest>
 
 #include <QtCore/QScopeGuard>
+#include <QtGui/QImageReader>
 
 #include <memory>
 #include <mutex>
@@ -502,6 +503,40 @@ private slots:
         // A JPEG that needs no change goes as the camera wrote it.
         if (!cut && suffix.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0)
             QCOMPARE(received, KpTestSupport::readFile(storeFile));
+    }
+
+    // A picture with a side longer than a JPEG holds (65,500 pixels) reaches the lab as a JPEG
+    // scaled down with its proportions (the lab's print has a border: a cut line is sent at the
+    // print's shape, see the cart's tests for long cuts).
+    void longSidesReachTheLab_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("cut"); // empty: the line is not cut
+        QTest::addColumn<QSize>("received");
+        QTest::newRow("65535 x 1 uncut") << QSize(65535, 1) << QRect() << QSize(65500, 1);
+        QTest::newRow("1 x 65535 uncut") << QSize(1, 65535) << QRect() << QSize(1, 65500);
+    }
+    void longSidesReachTheLab()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QRect, cut);
+        QFETCH(QSize, received);
+        const QString file = KpTestSupport::pngPicturePath(
+            QStringLiteral("s_%1x%2.png").arg(picture.width()).arg(picture.height()), picture.width(),
+            picture.height());
+        const KpImagePtr image = KpImage::newImage(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
+        makeOrderOf(image, cut.isEmpty() ? KpCropRect() : KpCropRect(cut.x(), cut.y(), cut.width(), cut.height()));
+        if (QTest::currentTestFailed())
+            return;
+        KpNetThread thread(false, net.get(), cart);
+        QVERIFY2(net->uploadAllPictures(&thread, cart), qPrintable(net->getErrorString()));
+        const QStringList names = expected();
+        QCOMPARE(names.size(), 1);
+        verifyAllStoredOnce(cart->VARNID());
+        QImageReader reader(dataFile(QStringLiteral("uploads/%1/%2").arg(cart->VARNID(), names.first())));
+        QCOMPARE(reader.format(), QByteArray("jpeg"));
+        QCOMPARE(reader.size(), received);
+        QVERIFY(!reader.read().isNull());
     }
 
     void serverDies_data()

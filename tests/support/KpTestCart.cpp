@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSize>
 #include <QTest>
 
@@ -38,6 +39,19 @@ QString picturePath(const QString& name, int width, int height)
     const QString path = scratchPath(QStringLiteral("pictures/") + name);
     if (!QFileInfo::exists(path)
         && !writeJpeg(path, QSize(width, height), QColor(30 + int(qHash(name) % 200), 120, 40)))
+        qFatal("cannot write picture %s", qPrintable(path));
+    return path;
+}
+
+QString pngPicturePath(const QString& name, int width, int height)
+{
+    const QString path = scratchPath(QStringLiteral("pictures/") + name);
+    if (QFileInfo::exists(path))
+        return path;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage grey(width, height, QImage::Format_Grayscale8);
+    grey.fill(QColor(90, 90, 90));
+    if (grey.isNull() || !grey.save(path, "PNG"))
         qFatal("cannot write picture %s", qPrintable(path));
     return path;
 }

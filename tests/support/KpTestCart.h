@@ -23,6 +23,9 @@ public:
 KpOrder* freshCart(bool clearOrderFolder = false);
 // A JPEG of that size in the scratch picture folder; its path.
 QString picturePath(const QString& name, int width = 300, int height = 200);
+// A grey PNG of that size in the scratch picture folder (a PNG holds sides a JPEG cannot: up
+// to 65535 pixels and more); its path.
+QString pngPicturePath(const QString& name, int width, int height);
 // A line of the product ID with the picture; null when the catalogue has no such product.
 KpOrderItem* addLine(KpOrder* cart, const QString& productID, int amount,
                      const KpImagePtr& picture, int row = -1);

@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QtTest>
+#include <QImageReader>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -61,6 +63,26 @@ public:
     }
     bool changeExistingLogin(KpCustomer*) override { return !refused("changeExistingLogin"); }
     bool getCreditCardInfo(KpCustomer*) override { return !refused("getCreditCardInfo"); }
+};
+
+// The double that records the orders it closed.
+class AbortNet : public FakeNet
+{
+public:
+    QStringList aborted;
+    QString watched; // a copy whose size the upload notes
+    QSize sent;
+    bool uploadAllPictures(KpNetThread*, KpOrder*) override
+    {
+        sent = QImageReader(watched).size();
+        return true;
+    }
+    bool abortOrder(const QString& message) override
+    {
+        calls << QStringLiteral("abortOrder");
+        aborted << message;
+        return true;
+    }
 };
 
 class TestClassicNetSteps : public QObject
@@ -445,6 +467,68 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(net->calls, QStringList({"setResume", "getOrderInvoice", "verifyOrder"}));
         QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+    }
+
+    // The pictures of the order are prepared before sending. A picture with a side longer
+    // than a JPEG holds is sent scaled to fit; a copy that cannot be written ends the order in
+    // one box (the picture, its line, the reason, what to do), the lab's order is closed with
+    // the plain reason, and the wizard ends. Twice in one run: the second attempt says the same.
+    void pictureThatCannotBePrepared_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("65535 x 1") << QSize(65535, 1) << true;
+        QTest::newRow("1 x 65535") << QSize(1, 65535) << true;
+        QTest::newRow("a folder in the copy's place") << QSize(300, 200) << false;
+    }
+    void pictureThatCannotBePrepared()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(bool, writable);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            auto* abortNet = new AbortNet;
+            makeWizard(QString(), abortNet);
+            wizard->setResult(-1);
+            KpOrder* cart = KpOrder::instance();
+            cart->setServerOrderData(net->serverData);
+            cart->setVARNID(QStringLiteral("O-1"));
+            KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
+            const QString file = KpTestSupport::pngPicturePath(
+                QStringLiteral("s_%1x%2.png").arg(picture.width()).arg(picture.height()), picture.width(),
+                picture.height());
+            const KpImagePtr image = KpImage::newImage(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
+            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("101"), 1, image));
+            const QString copy = image->getFullpathOptimized();
+            if (!writable)
+                QVERIFY(QDir().mkpath(copy));
+            auto restore = qScopeGuard([copy] { QDir(copy).removeRecursively(); });
+            abortNet->watched = copy;
+            wizard->showPage(wizard->sendScreen());
+            KpTestSupport::boxTexts().clear();
+            KpTestSupport::answerBoxes(QMessageBox::Ok);
+            wizard->transmitImages();
+            if (writable) {
+                QCOMPARE(wizard->currentPage(), wizard->finalScreen());
+                QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join('\n')));
+                QVERIFY(abortNet->aborted.isEmpty());
+                QCOMPARE(abortNet->sent, picture.boundedTo(QSize(65500, 65500)));
+                continue;
+            }
+            QCOMPARE(wizard->result(), int(QDialog::Rejected));
+            QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+            const QString box = KpTestSupport::boxTexts().first();
+            QVERIFY2(box.startsWith(QStringLiteral("Order not sent.|<qt>The picture \"%1\" of line 1 (10x15) could "
+                                                   "not be prepared for sending: its copy for the lab cannot be written "
+                                                   "into the folder ")
+                                        .arg(image->getImageTitle())),
+                     qPrintable(box));
+            QVERIFY2(box.contains(QStringLiteral("Please make sure that the program can write into this folder")),
+                     qPrintable(box));
+            QCOMPARE(abortNet->aborted,
+                     QStringList{ QStringLiteral("The picture \"%1\" could not be prepared for sending.")
+                                      .arg(image->getImageTitle()) });
+            QVERIFY(cart->VARNID().isEmpty());
+        }
     }
 
     // Error 14050 at closing: the changed offer, whose Next closes again.

@@ -1200,6 +1200,9 @@ void KpNetOrderWizard::transmitImages()
     // order can be sent: it is closed on the server and the wizard ends, as the configurable
     // wizard does, instead of waiting on a page whose preparing stopped.
     if (myOrder->refusedLinesTold()) {
+        // The lab learns why the order ends, as the customer did.
+        if (!errorText.isEmpty())
+            KpWizardOrderNet::leaveOrder(myNetworking, *myOrder, errorText);
         reject();
         return;
     }
