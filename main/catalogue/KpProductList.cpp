@@ -851,10 +851,21 @@ QString KpProductList::unmetGlobalValues(const KpAbstractProduct* product) const
 
 QString KpProductList::defaultProduct()
 {
-    // One default for the preferences and every road that adds pictures: a name of the cart's
-    // product selector (which holds only names the lab sells in the current product line).  A
-    // stored name the list no longer offers gives way to the preferred format, then to the
-    // configured default format, then to the first name of the selector.
+    // One default for the preferences, every road that adds pictures and every portal command:
+    // the name the cart's products call for while it holds one the chosen default does not go
+    // with, else the chosen default.
+    if (!myCartDefaultProductName.isEmpty()
+        && d->productInCartSelectorList.contains(myCartDefaultProductName))
+        return myCartDefaultProductName;
+    return chosenDefaultProduct();
+}
+
+QString KpProductList::chosenDefaultProduct()
+{
+    // A name of the cart's product selector (which holds only names the lab sells in the
+    // current product line).  A stored name the list no longer offers gives way to the
+    // preferred format, then to the configured default format, then to the first name of the
+    // selector.
     const QStringList& offered = d->productInCartSelectorList;
     if (offered.contains(myDefaultProductName))
         return myDefaultProductName;
@@ -870,7 +881,14 @@ QString KpProductList::defaultProduct()
 bool KpProductList::setDefaultProduct(const QString& name)
 {
     myDefaultProductName = name;
+    // A default chosen now is the default, whatever the cart called for before.
+    myCartDefaultProductName.clear();
     return d->productInCartSelectorList.contains(name);
+}
+
+void KpProductList::setCartDefaultProduct(const QString& name)
+{
+    myCartDefaultProductName = name;
 }
 
 // ---------------------------------------------------------------------------------------

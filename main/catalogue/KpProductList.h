@@ -147,8 +147,18 @@ public:
     static void noteOfferChanged();
 
     // --- default product -----------------------------------------------------------------
+    /** The product name new pictures get, the same for the preferences, every add and every
+        portal command: the name the cart set (setCartDefaultProduct) while it holds one, else
+        the chosen default (chosenDefaultProduct). */
     QString defaultProduct();
+    /** The default the customer chose (the preferences, a portal command), else the preferred
+        format, the configured default format or the first name the lab sells. */
+    QString chosenDefaultProduct();
+    /** Chooses the default; a name the cart had set instead is forgotten. */
     bool setDefaultProduct(const QString& name);
+    /** The name the cart's products call for while the chosen default does not go with them
+        (mixing forbidden); empty when the chosen default does. */
+    void setCartDefaultProduct(const QString& name);
 
     // --- variants and properties ---------------------------------------------------------
     QList<KpProductProperty*> sortedNonGlobalProperties() const;
@@ -239,6 +249,7 @@ private:
     KpProductListData* d;
     mutable QReadWriteLock myProductsLock;
     QString myDefaultProductName;
+    QString myCartDefaultProductName;
     QString myCurrency;
     QMap<QString, QString> myCDProductMapping;
     QStringList productInCartComplexSelectorList;

@@ -379,14 +379,12 @@ void KpPreferencesScreen::fill()
         if (products->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
             products->addItem(name);
     }
-    // The product new lines get: the preferred format while the lab offers it, else the
-    // catalogue's default, which every road that adds pictures takes too.
-    int current = products->findText(KpConfig::instance()->preferedFormat(),
-                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (current < 0)
-        current = products->findText(KpProductList::instance()->defaultProduct(),
-                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // The product new lines get now, which every road that adds pictures and every portal
+    // command takes too: the chosen default, or the one the cart's products call for.
+    const int current = products->findText(KpProductList::instance()->defaultProduct(),
+                                           Qt::MatchExactly | Qt::MatchCaseSensitive);
     products->setCurrentIndex(current >= 0 ? current : 0);
+    shownDefaultProduct = products->currentText();
 }
 
 void KpPreferencesScreen::show()
@@ -416,8 +414,12 @@ void KpPreferencesScreen::save()
 {
     KpConfig* config = KpConfig::instance();
     config->setRootDirectory(rootDirectory->text());
-    config->setPreferedFormat(products->currentText());
-    KpProductList::instance()->setDefaultProduct(products->currentText());
+    // The default is what the box showed unless the customer chose another: an unchanged OK
+    // neither moves the default nor stores what the cart called for as the customer's choice.
+    if (products->currentText() != shownDefaultProduct) {
+        config->setPreferedFormat(products->currentText());
+        KpProductList::instance()->setDefaultProduct(products->currentText());
+    }
     if (KpAspectRatio* ratio = aspectRatios->getCurrentRatio())
         config->setPreferedAspectRatio(ratio->caption());
     if (diashowInterval)

@@ -66,6 +66,9 @@ private:
     QSpinBox* diashowInterval = nullptr;
     QCheckBox* updateAtStart = nullptr;
     QComboBox* products = nullptr;
+    // The default product the box showed when it was filled: OK changes the default only when
+    // the customer chose another.
+    QString shownDefaultProduct;
     KpAspectRatioComboBox* aspectRatios = nullptr;
     QCheckBox* warnLineDelete = nullptr;
     QCheckBox* warnDoubleImage = nullptr;

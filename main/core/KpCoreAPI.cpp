@@ -872,7 +872,8 @@ void KpCoreAPI::getCPRInfo(KpReturnCode& rc, QString& productID, QString& produc
         KpLumoraFacade::instance()->getProductPluginProperties(productID);
     pages = properties.value(QStringLiteral("pages")).toInt();
     coverType = properties.value(QStringLiteral("covertype")).toInt();
-    price = catalogue->priceByID(productID, true);
+    // A product the lab no longer sells has no price, as its line in the cart has none.
+    price = catalogue->offeredProduct(productID) ? catalogue->priceByID(productID, true) : -1;
     currency = catalogue->currency();
 }
 

@@ -408,12 +408,15 @@ bool KpLumoraController::addComplexProduct(KpAbstractProduct* product, KpCPRCont
         return false;
     if (product->isStandardSingleImageProduct())
         return addSimpleProduct(product->productID());
-    KpOrder::instance()->addComplexProduct(product, container, freshlyCreated, parameter, edit);
+    // A product the cart refused (the lab sells none of its name, it does not go with the cart)
+    // or whose editor did not open is no success for the caller (a portal button, the core API).
+    const bool added =
+        KpOrder::instance()->addComplexProduct(product, container, freshlyCreated, parameter, edit) != nullptr;
     if (cartPage) {
         cartPage->refresh();
         cartPage->viewScrollToBottom();
     }
-    return true;
+    return added;
 }
 
 bool KpLumoraController::addComplexProduct(const QString& productID,

@@ -4,6 +4,7 @@
 #include "KpInfoWindowProduct.h"
 #include "KpMessageBox.h"
 #include "KpOfflineClientFactory.h"
+#include "KpOrder.h"
 #include "KpProductList.h"
 #include "KpTR.h"
 #include "KpWizardProductProperty.h"
@@ -116,6 +117,17 @@ void KpInfoDialogNewComplexProduct::openSavedCPR()
     const QString productID = opened ? opened->productID() : QString();
     if (!productID.isEmpty())
         product = KpProductList::instance()->findProductByID(productID);
+    if (product) {
+        // The cart's rule: a product the lab no longer sells is taken as the one of its name it
+        // sells (the customer hears which), or refused here with a box that names it, and the
+        // dialog stays open for another choice.
+        product = KpOrder::instance()->productForLine(product);
+        if (!product) {
+            opened->remove();
+            delete opened;
+            return;
+        }
+    }
     if (!product) {
         // Nothing refers to the folder just unpacked: it goes again.
         if (opened) {

@@ -99,6 +99,70 @@ KpAbstractOrder::KpAbstractOrder(QObject* parent)
 
 KpAbstractOrder::~KpAbstractOrder() = default;
 
+KpAbstractProduct* KpAbstractOrder::productForLine(KpAbstractProduct* asked, bool quiet) const
+{
+    if (!asked)
+        return nullptr;
+    KpProductList* catalogue = KpProductList::productList();
+    if (catalogue->offeredProduct(asked->productID()))
+        return asked;
+    // A product the lab still lists but no longer sells (or sells in another product line
+    // only) is no line's product: the product of its name that it sells stands in for it.
+    KpAbstractProduct* sold = catalogue->offeredProductForName(asked->name());
+    const QString askedName = catalogue->fullProductName(asked->productID());
+    qWarning().noquote() << QStringLiteral("KpAbstractOrder::productForLine --- WARNING: the lab no "
+                                           "longer sells product %1 (%2); %3")
+                                .arg(asked->productID(), askedName,
+                                     sold ? QStringLiteral("taking %1 instead").arg(sold->productID())
+                                          : QStringLiteral("refused"));
+    if (quiet)
+        return sold;
+    if (!sold) {
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(tr("Product not offered."), tr("@Produkt nicht angeboten.")),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(tr("<qt>The lab no longer sells \"%1\", nor another product of that name. "
+                                   "It cannot be put into the shopping cart; please choose another "
+                                   "product.</qt>"),
+                                tr("@<qt>Das Labor verkauft \"%1\" nicht mehr, auch kein anderes Produkt "
+                                   "dieses Namens. Es kann nicht in den Warenkorb gelegt werden; bitte "
+                                   "wählen Sie ein anderes Produkt.</qt>")),
+                askedName),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return nullptr;
+    }
+    QString soldName = catalogue->fullProductName(sold->productID());
+    QString shownAsked = askedName;
+    if (soldName == askedName) {
+        // Twins that differ in nothing the customer reads are told apart by their IDs.
+        const QString id = KpTR::TRANSLATE(tr("product ID %1"), tr("@Produkt-ID %1"));
+        shownAsked += QStringLiteral(" (") + QString(id).replace(QStringLiteral("%1"), asked->productID())
+                      + QLatin1Char(')');
+        soldName += QStringLiteral(" (") + QString(id).replace(QStringLiteral("%1"), sold->productID())
+                    + QLatin1Char(')');
+    }
+    const bool design = !asked->pluginName().isEmpty();
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Information,
+        KpTR::TRANSLATE(tr("Product chosen."), tr("@Produkt gewählt.")),
+        KpPLUGIN::KpMessageText::fill(
+            design ? KpTR::TRANSLATE(tr("<qt>The lab no longer sells \"%1\". The shopping cart takes \"%2\" "
+                                        "instead, the product of that name the lab sells; the design is "
+                                        "kept.</qt>"),
+                                     tr("@<qt>Das Labor verkauft \"%1\" nicht mehr. Der Warenkorb nimmt "
+                                        "stattdessen \"%2\", das Produkt dieses Namens, das das Labor "
+                                        "verkauft; die Gestaltung bleibt erhalten.</qt>"))
+                   : KpTR::TRANSLATE(tr("<qt>The lab no longer sells \"%1\". The shopping cart takes \"%2\" "
+                                        "instead, the product of that name the lab sells.</qt>"),
+                                     tr("@<qt>Das Labor verkauft \"%1\" nicht mehr. Der Warenkorb nimmt "
+                                        "stattdessen \"%2\", das Produkt dieses Namens, das das Labor "
+                                        "verkauft.</qt>")),
+            shownAsked, soldName),
+        QMessageBox::Ok, QMessageBox::Ok);
+    return sold;
+}
+
 int KpAbstractOrder::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : myOrderItems.size();
@@ -608,9 +672,8 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
     // session would have moved them, and their lines take the copies.
     // A saved cart saved during such a session is renamed after the copies once it is read.
     const QHash<int, QPair<QString, QString>> foreign = readForeignFolders(name);
-    // Names of lines left out whose product the lab no longer sells while it sells another of
-    // that name: the name and that other product's full name.
-    QMap<QString, QString> soldInstead;
+    // The products of lines that took the product of their name the lab sells instead.
+    QStringList takenInstead;
     QHash<QString, QString> copied;
     int done = 0;
     int lineNumber = -1;
@@ -657,7 +720,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
             ? KpCropRect()
             : KpCropRect(intField(fields.at(5)), intField(fields.at(6)), width, height);
         const QString ratioName = fields.at(9);
-        const QString productID = fields.at(10);
+        QString productID = fields.at(10);
 
         // Left out for its product: the price list no longer knows the ID, lists it but does
         // not offer it for the cart (the one rule of KpProductList::offeredProduct, by which
@@ -677,15 +740,20 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
             continue;
         }
         if (!catalogue->offeredProduct(productID)) {
-            qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: the price "
-                                                   "list does not offer product %1 (%2), skipping")
-                                        .arg(productID, product->name());
-            // The lab may still sell the name as another product: the box says which, for the
-            // line keeps its own product and comes back only when that is sold again.
-            if (const KpAbstractProduct* sold = catalogue->offeredProductForName(product->name()))
-                soldInstead.insert(product->name(), catalogue->fullProductName(sold->productID()));
-            leaveOutForProduct();
-            continue;
+            // The line takes the product of its name that the lab sells (a product of the
+            // editor keeps its design), and the customer hears which once the cart is read.
+            KpAbstractProduct* sold = productForLine(product, true);
+            if (!sold) {
+                qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: the price "
+                                                       "list does not offer product %1 (%2), skipping")
+                                            .arg(productID, product->name());
+                leaveOutForProduct();
+                continue;
+            }
+            if (!takenInstead.contains(productID))
+                takenInstead << productID;
+            product = sold;
+            productID = sold->productID();
         }
         KpAspectRatio* ratio = nullptr;
         if (ratioName != QLatin1String("-")) {
@@ -816,29 +884,6 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                                             "wieder anbietet."))
                              .replace(QStringLiteral("%1"), QStringLiteral("%") + QString::number(values.size()));
         }
-        for (auto it = soldInstead.cbegin(); it != soldInstead.cend(); ++it) {
-            values << it.key();
-            const QString nameArgument = QStringLiteral("%") + QString::number(values.size());
-            values << it.value();
-            const QString soldArgument = QStringLiteral("%") + QString::number(values.size());
-            // The other product is named by its properties; one without any is "another product".
-            const QString sentence =
-                it.value() == it.key()
-                    ? KpTR::TRANSLATE(tr("The lab still sells \"%1\" as another product: to order those "
-                                         "pictures so, put them into the shopping cart again."),
-                                      tr("@Das Labor verkauft \"%1\" weiterhin als anderes Produkt: Um diese "
-                                         "Bilder so zu bestellen, legen Sie sie erneut in den Warenkorb."))
-                    : KpTR::TRANSLATE(tr("The lab still sells \"%1\", as \"%2\": to order those pictures so, "
-                                         "put them into the shopping cart again."),
-                                      tr("@Das Labor verkauft \"%1\" weiterhin, als \"%2\": Um diese Bilder "
-                                         "so zu bestellen, legen Sie sie erneut in den Warenkorb."));
-            details += QStringLiteral("<p>")
-                       + QString(sentence)
-                             .replace(QStringLiteral("%1"), QStringLiteral("\x01"))
-                             .replace(QStringLiteral("%2"), QStringLiteral("\x02"))
-                             .replace(QLatin1Char('\x01'), nameArgument)
-                             .replace(QLatin1Char('\x02'), soldArgument);
-        }
         const int closing = pattern.lastIndexOf(QLatin1String("</qt>"));
         if (closing >= 0)
             pattern.insert(closing, details);
@@ -865,6 +910,9 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 QStringList{ myLastEarlierCart }),
             QMessageBox::Ok, QMessageBox::Ok);
     }
+    // Each product a line took instead of the one it was saved with, told once.
+    for (const QString& id : std::as_const(takenInstead))
+        productForLine(KpProductList::productList()->findProductByID(id));
     return true;
 }
 

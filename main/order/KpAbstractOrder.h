@@ -13,6 +13,7 @@
 
 class QFile;
 class KpAspectRatio;
+class KpAbstractProduct;
 class KpOrderItem;
 
 // The base of the cart: holds its lines, saves them as a text file under a name in the order
@@ -50,6 +51,15 @@ public:
     virtual void removeAllOrderItems(bool notify) = 0;
     virtual QStringList validProducts() = 0;
     virtual void removeImage(KpOrderItem* item, bool update) = 0;
+
+    // The one rule by which a line gets its product, on every road that makes a line (pictures
+    // and products of the editor, asked for by ID or by name: Add, a drop, a saved product, the
+    // core API, a portal button, a copy of a line, the start and Open Order): the product asked
+    // for while the lab sells it (KpProductList::offeredProduct); else the product of its name
+    // that the lab sells, and the customer is told which (a product of the editor keeps its
+    // design); else null, and a box names the product the lab no longer sells.  With quiet,
+    // nothing is shown (the caller tells later, or decides by itself).
+    KpAbstractProduct* productForLine(KpAbstractProduct* asked, bool quiet = false) const;
 
     // The translated "Current shopping cart": the name of the file that follows the cart.
     static QString currentOrderName();

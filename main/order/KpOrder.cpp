@@ -445,6 +445,16 @@ KpOrderItem* KpOrder::duplicateItem(KpOrderItem* item, int row)
     if (!item || !myOrderItems.contains(item))
         return nullptr;
     const KpCropRect crop = item->cropRect();
+    // A copy is a new line: of a product the lab no longer sells it is the product of its name
+    // that the lab sells (the customer hears which), or none, with a box that names it.
+    KpAbstractProduct* const listed = item->productObject();
+    if (!listed) {
+        showInvalidProductDialog(item->product().isEmpty() ? item->productID() : item->product());
+        return nullptr;
+    }
+    KpAbstractProduct* const product = productForLine(listed);
+    if (!product)
+        return nullptr;
     // A product's design is copied before the line is added: a copy the disc did not take
     // whole adds no line, and one box says what to do.
     std::unique_ptr<KpCPRContainer> design;
@@ -469,7 +479,7 @@ KpOrderItem* KpOrder::duplicateItem(KpOrderItem* item, int row)
         }
     }
     KpOrderItem* copy = addImage(true, item->image(), item->product(), crop, item->aspectRatio(),
-                                 item->amount(), false, row, item->productID());
+                                 item->amount(), false, row, product->productID());
     if (!copy) {
         if (design)
             design->remove();
@@ -478,7 +488,7 @@ KpOrderItem* KpOrder::duplicateItem(KpOrderItem* item, int row)
     copy->setCropRect(crop);
     if (design)
         copy->setContainer(design->filename());
-    copy->setProductID(item->productID());
+    copy->setProductID(product->productID());
     // The product ID may fit the crop to the ratio again: the copy keeps the source's crop.
     if (copy->cropRect() != crop)
         copy->setCropRect(crop);
@@ -497,6 +507,9 @@ KpOrderItem* KpOrder::addComplexProduct(KpAbstractProduct* product, KpCPRContain
                                         KpPLUGIN::KpNewComplexProductParameter& parameter,
                                         bool edit)
 {
+    // Asked for by ID (a saved product, the core API, a portal button) as by name: the product
+    // the lab sells, or a refusal before any editor opens.
+    product = productForLine(product);
     if (!product)
         return nullptr;
     const QString name = product->name();
@@ -552,15 +565,14 @@ KpOrderItem* KpOrder::addContainer(const QString& path)
     if (!loaded)
         return nullptr;
     KpAbstractProduct* product = catalogue()->findProductByID(loaded->productID());
-    if (!product)
-        return nullptr;
-    KpOrderItem* item =
-        addImage(true, KpImagePtr(), product->name(), KpCropRect(), nullptr, 1, false, -1,
-                 product->productID());
+    // The saved product becomes a line as any other product of the editor does (the product the
+    // lab sells, one that goes with the cart), without opening the editor.
+    KpPLUGIN::KpNewComplexProductParameter parameter;
+    KpOrderItem* item = product ? addComplexProduct(product, loaded.get(), false, parameter, false)
+                                : nullptr;
+    // A working folder no line took is not left behind.
     if (!item)
-        return nullptr;
-    item->setContainer(loaded->filename());
-    item->setProductID(product->productID());
+        loaded->remove();
     return item;
 }
 
@@ -570,6 +582,44 @@ void KpOrder::editItem(int row)
         return;
     KpOrderItem* item = myOrderItems.at(row);
     KpAbstractProduct* product = item->productObject();
+    // A product of the editor the lab no longer sells opens only as the product of its name it
+    // sells: the customer is asked to move the line there first, with its design.
+    if (product && !product->pluginName().isEmpty() && !item->isOffered()) {
+        KpAbstractProduct* sold = productForLine(product, true);
+        if (!sold) {
+            productForLine(product);
+            return;
+        }
+        KpProductList* list = catalogue();
+        QString from = list->fullProductName(product->productID());
+        QString to = list->fullProductName(sold->productID());
+        if (from == to) {
+            from += QStringLiteral(" (%1)").arg(product->productID());
+            to += QStringLiteral(" (%1)").arg(sold->productID());
+        }
+        KpPLUGIN::KpMessageBox box(
+            QMessageBox::Question, KpTR::TRANSLATE(tr("Product no longer sold."), tr("@Produkt nicht mehr erhältlich.")),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(tr("<qt>The lab no longer sells \"%1\". Move this line to \"%2\", the product of "
+                                   "that name the lab sells? The design is kept.</qt>"),
+                                tr("@<qt>Das Labor verkauft \"%1\" nicht mehr. Soll diese Position zu \"%2\" "
+                                   "wechseln, dem Produkt dieses Namens, das das Labor verkauft? Die Gestaltung "
+                                   "bleibt erhalten.</qt>")),
+                from, to),
+            QMessageBox::NoButton, QMessageBox::NoButton);
+        // The customer's own click asks this: in server mode too it waits for the answer.
+        box.setAskedInServerMode(true);
+        QPushButton* move = box.addButton(KpTR::TRANSLATE(tr("Move"), tr("@Wechseln")), QMessageBox::AcceptRole);
+        box.addButton(KpTR::TRANSLATE(tr("Cancel"), tr("@Abbrechen")), QMessageBox::RejectRole);
+        box.setDefaultButton(move);
+        box.exec();
+        if (box.clickedButton() != move || !myOrderItems.contains(item))
+            return;
+        item->setProductID(sold->productID());
+        const int at = myOrderItems.indexOf(item);
+        emit dataChanged(index(at), index(at));
+        product = sold;
+    }
     if (product && !product->pluginName().isEmpty()) {
         KpProductPluginMode* mode = KpProductPluginMode::instance();
         mode->editOrderItem(item, nullptr);
@@ -887,7 +937,13 @@ void KpOrder::recalcValidProducts()
     myValidProductsKnown = true;
     myValidProductsGeneration = KpProductList::offerGeneration();
 
+    // The chosen default, while it goes with the cart's products; else the one already set for
+    // the cart, or the product of the first line that is a candidate.
     KpProductList* list = catalogue();
+    if (myValidProducts.contains(list->chosenDefaultProduct())) {
+        list->setCartDefaultProduct(QString());
+        return;
+    }
     if (myValidProducts.contains(list->defaultProduct()))
         return;
     QStringList candidates;
@@ -903,7 +959,7 @@ void KpOrder::recalcValidProducts()
             break;
         }
     }
-    list->setDefaultProduct(chosen);
+    list->setCartDefaultProduct(chosen);
 }
 
 QStringList KpOrder::validProducts()
@@ -1245,12 +1301,20 @@ double KpOrder::containedVAT(double gross, int rate)
 
 bool KpOrder::isSingleFormat() const
 {
-    if (myOrderItems.isEmpty())
-        return true;
-    const QString first = myOrderItems.first()->format();
-    for (const KpOrderItem* item : myOrderItems)
-        if (item->format() != first)
+    // Only the lines the lab sells are priced: a line no longer offered makes no order mixed.
+    const bool offerKnown = KpProductList::hasInstance();
+    QString first;
+    bool seen = false;
+    for (const KpOrderItem* item : myOrderItems) {
+        if (offerKnown && !item->isOffered())
+            continue;
+        if (!seen) {
+            first = item->format();
+            seen = true;
+        } else if (item->format() != first) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -2265,14 +2329,6 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     } else {
         ratio = product->defaultAspectRatio();
     }
-    // A product the lab no longer sells gives way to one of its name that it sells.
-    if (product && !catalogue()->offeredProduct(product->productID())) {
-        if (KpAbstractProduct* sold = catalogue()->offeredProductForName(product->name())) {
-            if (ratio == product->defaultAspectRatio())
-                ratio = sold->defaultAspectRatio();
-            product = sold;
-        }
-    }
     if (!product) {
         qWarning() << "KpOrder::addFiles --- WARNING: no product to add the pictures with.";
         return;
@@ -2294,7 +2350,15 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
                                        text, QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    if (!allowed.contains(productName) || !catalogue()->offeredProduct(product->productID())) {
+    // A product the lab no longer sells gives way to the one of its name that it sells (the
+    // customer hears which), or is refused with a box that names it.
+    KpAbstractProduct* const asked = product;
+    product = productForLine(asked);
+    if (!product)
+        return;
+    if (product != asked && ratio == asked->defaultAspectRatio())
+        ratio = product->defaultAspectRatio();
+    if (!allowed.contains(productName)) {
         showInvalidProductDialog(productName);
         return;
     }
@@ -2471,7 +2535,7 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
         albums->closeProgress();
     albums->endWriteFailureAnswers();
     --myLoading;
-    if (added > 0)
+    if (added > 0 && product == asked)
         tellProductTakenInstead(product);
     --myShopWideValuesWait;
     if (noRoomFor.isEmpty()) {

@@ -56,6 +56,17 @@ bool namesPlugin(const KpAbstractProduct* product)
     return product && !product->pluginName().isEmpty();
 }
 
+// A line of the editor whose product the lab no longer sells while it sells another product of
+// its name: its pencil stays, and moves the line with its design to that product
+// (KpOrder::editItem).
+bool movesToSoldTwin(const QModelIndex& index)
+{
+    const QString id = index.data(KpOrderItem::ProductIDRole).toString();
+    KpProductList* list = KpProductList::instance();
+    const KpAbstractProduct* listed = id.isEmpty() ? nullptr : list->findProductByID(id);
+    return namesPlugin(listed) && !list->offeredProduct(id) && list->offeredProductForName(listed->name());
+}
+
 // A rectangle that holds points only when its size is a real size (an invalid icon size
 // gives no area at all).
 bool inside(const QRect& rect, const QPoint& p)
@@ -248,7 +259,8 @@ bool KpOrderListViewDelegate::checkHit(QPoint p, const QModelIndex& index, int o
         return false;
 
     if (!product) // a product the catalogue no longer knows: remove and information only
-        return checkHitTrashcan(p) || checkHitProductInfo(p);
+        return checkHitTrashcan(p) || checkHitProductInfo(p)
+               || (movesToSoldTwin(index) && checkHitEditImage(p));
 
     if (checkHitCopyImage(p))
         return true;
@@ -523,6 +535,8 @@ void KpOrderListViewDelegate::paint(QPainter* painter, const QStyleOptionViewIte
             paintIcon(painter, "editimage", factory->editImageRect(editImageIconSize()).translated(origin));
         if (product->hasAspectRatio())
             paintIcon(painter, "crop", factory->cropImageRect(cropImageIconSize()).translated(origin));
+    } else if (movesToSoldTwin(index)) {
+        paintIcon(painter, "editimage", factory->editImageRect(editImageIconSize()).translated(origin));
     }
     paintIcon(painter, "trashcan", factory->trashcanRect(trashcanIconSize()).translated(origin));
     if (product && factory->hasFunInOrderLine() && product->canFun())
@@ -810,6 +824,9 @@ QWidget* KpOrderListViewDelegate::createEditor(QWidget* parent, const QStyleOpti
             cropButton = makeButton(toolTipCrop(), "crop", factory->cropImageRect(cropImageIconSize()), true);
             connect(cropButton, &QPushButton::clicked, row, &KpOrderListViewItem::cropImage);
         }
+    } else if (movesToSoldTwin(index)) {
+        editButton = makeButton(toolTipEditImage(), "editimage", factory->editImageRect(editImageIconSize()), true);
+        connect(editButton, &QPushButton::clicked, row, &KpOrderListViewItem::editImage);
     }
     QPushButton* removeButton = makeButton(toolTipTrashcan(), "trashcan",
                                            factory->trashcanRect(trashcanIconSize()), true);

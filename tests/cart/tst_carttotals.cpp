@@ -171,11 +171,13 @@ private slots:
         QCOMPARE(cart->transferVATFee(), 12.5);
     }
 
-    // A line whose product left the catalogue neither lowers nor raises the total.
+    // A line whose product left the catalogue adds nothing to the total, and makes no order
+    // mixed: the two 101 cost their unmixed 0,25 each, as in a cart of them alone.
     void unknownProductsAreLeftOutOfTheTotal()
     {
         fillCart(cart, "101x2,201x1");
-        const int before = cart->orderItems().first()->price(false) * 2;
+        QCOMPARE(cart->orderItems().first()->price(false), 30);
+        const int before = 2 * 25;
         QString list = QString::fromUtf8([] {
             QFile file(fixture("productlist.xml"));
             file.open(QIODevice::ReadOnly);

@@ -7,12 +7,17 @@
 // preferences and every add agree on one default.
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
 
 #include "CartTestSupport.h"
+#include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpGroupSetList.h"
+#include "KpInfoDialogNewComplexProduct.h"
+#include "KpNewComplexProductParameter.h"
 #include "KpInfoWindowPrice.h"
+#include "KpLumoraController.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpOrderVARNXMLBuilder.h"
@@ -100,12 +105,70 @@ QString chosenBox(const QString& language)
                                 "offers.</qt>");
 }
 
+QString askedByIDBox(const QString& language)
+{
+    return language == QLatin1String("de")
+               ? QStringLiteral("Produkt gewählt.|<qt>Das Labor verkauft \"9x13 (surface: glossy)\" nicht mehr. Der "
+                                "Warenkorb nimmt stattdessen \"9x13 (surface: matt)\", das Produkt dieses Namens, das "
+                                "das Labor verkauft.</qt>")
+               : QStringLiteral("Product chosen.|<qt>The lab no longer sells \"9x13 (surface: glossy)\". The shopping "
+                                "cart takes \"9x13 (surface: matt)\" instead, the product of that name the lab "
+                                "sells.</qt>");
+}
+
 QStringList productIDs(KpOrder* cart)
 {
     QStringList ids;
     for (const KpOrderItem* item : cart->orderItems())
         ids << item->productID();
     return ids;
+}
+
+// The demo lab's list with its 24-page photo book (5001) sold ("sold"), or no longer sold while
+// it sells the 36-page book of that name (5002, "twin sold"), or sells neither ("no twin").
+QString bookList(const QString& variant)
+{
+    QString xml = KpTestSupport::readText(demoList);
+    if (variant != QLatin1String("sold"))
+        setProduct(xml, QStringLiteral("5001"), false, 2995);
+    if (variant == QLatin1String("no twin"))
+        setProduct(xml, QStringLiteral("5002"), false, 3695);
+    return xml;
+}
+
+const char* const bookDesign = "<layout>the customer's 24-page book</layout>";
+
+// A working folder holding the design of a 24-page book.
+KpCPRContainer* designedBook()
+{
+    auto* design = new KpCPRContainer();
+    if (!KpTestSupport::writeFile(design->path() + QStringLiteral("/layout.xml"), bookDesign)
+        || !KpTestSupport::writeFile(design->path() + QStringLiteral("/productid.txt"), "5001\n"))
+        qFatal("cannot write the book's design");
+    return design;
+}
+
+QString takenBox(const QString& language)
+{
+    return language == QLatin1String("de")
+               ? QStringLiteral("Produkt gewählt.|<qt>Das Labor verkauft \"Photo book A4 (cover: hard, pages: 24)\" "
+                                "nicht mehr. Der Warenkorb nimmt stattdessen \"Photo book A4 (cover: hard, pages: "
+                                "36)\", das Produkt dieses Namens, das das Labor verkauft; die Gestaltung bleibt "
+                                "erhalten.</qt>")
+               : QStringLiteral("Product chosen.|<qt>The lab no longer sells \"Photo book A4 (cover: hard, pages: "
+                                "24)\". The shopping cart takes \"Photo book A4 (cover: hard, pages: 36)\" instead, "
+                                "the product of that name the lab sells; the design is kept.</qt>");
+}
+
+QString refusedBox(const QString& language)
+{
+    return language == QLatin1String("de")
+               ? QStringLiteral("Produkt nicht angeboten.|<qt>Das Labor verkauft \"Photo book A4 (cover: hard, "
+                                "pages: 24)\" nicht mehr, auch kein anderes Produkt dieses Namens. Es kann nicht in "
+                                "den Warenkorb gelegt werden; bitte wählen Sie ein anderes Produkt.</qt>")
+               : QStringLiteral("Product not offered.|<qt>The lab no longer sells \"Photo book A4 (cover: hard, "
+                                "pages: 24)\", nor another product of that name. It cannot be put into the "
+                                "shopping cart; please choose another product.</qt>");
 }
 
 } // namespace
@@ -195,7 +258,11 @@ private slots:
         }
         QCOMPARE(cart->linesNoLongerOffered().size(), 0);
         QCOMPARE(cart->totalPrice(false), 25 * lines);
-        const QStringList told = surface == QLatin1String("glossy") ? QStringList{ chosenBox(language) } : QStringList();
+        // Asked for by its ID, the glossy 9x13 is named with the one taken, whatever the surface.
+        const QStringList told = road == QLatin1String("product asked for by its ID")
+                                     ? QStringList{ askedByIDBox(language) }
+                                     : surface == QLatin1String("glossy") ? QStringList{ chosenBox(language) }
+                                                                          : QStringList();
         QCOMPARE(boxTexts(), told);
 
         // The same road once more in the run: no second box for the same product.
@@ -218,24 +285,18 @@ private slots:
         QCOMPARE(boxTexts(), QStringList());
     }
 
-    void startSaysWhatTheLabSellsOfTheName_data()
+    void startTakesWhatTheLabSellsOfTheName_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("sentence");
-        QTest::newRow("en") << "en"
-                            << "The lab still sells \"9x13\", as \"9x13 (surface: matt)\": to order those pictures "
-                               "so, put them into the shopping cart again.";
-        QTest::newRow("de") << "de"
-                            << "Das Labor verkauft \"9x13\" weiterhin, als \"9x13 (surface: matt)\": Um diese "
-                               "Bilder so zu bestellen, legen Sie sie erneut in den Warenkorb.";
+        QTest::newRow("en") << "en";
+        QTest::newRow("de") << "de";
     }
 
     // A cart of an earlier run holds a line of the glossy 9x13 the lab has stopped selling: the
-    // start leaves it out as before, and its box says that the lab sells 9x13 as the matt one.
-    void startSaysWhatTheLabSellsOfTheName()
+    // start makes it a line of the matt 9x13 it sells, and a box says which.
+    void startTakesWhatTheLabSellsOfTheName()
     {
         QFETCH(QString, language);
-        QFETCH(QString, sentence);
         KpTR::setSourceLanguage(language);
         QString earlier = twinList();
         setProduct(earlier, QStringLiteral("1001"), true, 5);
@@ -248,9 +309,9 @@ private slots:
         useCatalogue(twinList());
         KpOrder* next = KpTestSupport::freshCart(false);
         QVERIFY(next->load(QString(), true));
-        QCOMPARE(productIDs(next), QStringList{ "1002" });
-        QCOMPARE(boxTexts().size(), 1);
-        QVERIFY2(boxTexts().constFirst().contains(sentence), qPrintable(boxTexts().constFirst()));
+        QCOMPARE(productIDs(next), QStringList({ "1002", "1002" }));
+        QCOMPARE(next->totalPrice(false), 50);
+        QCOMPARE(boxTexts(), QStringList{ askedByIDBox(language) });
     }
 
     void propertyChoicesAreOfSoldVariants_data()
@@ -481,6 +542,265 @@ private slots:
             QCOMPARE(cart->orderItems().constLast()->productID(), lines.constLast());
             QCOMPARE(list->globalPropertyValue(QStringLiteral("surface")), surface);
         }
+        QCOMPARE(boxTexts(), QStringList());
+    }
+
+
+    void bookAskedForByItsID_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("language");
+        for (const char* road : { "saved product by its ID", "Loading saved product", "a dropped .cpr",
+                                  "the start", "Open Order", "a copy of the line" })
+            for (const char* variant : { "sold", "twin sold", "no twin" })
+                QTest::addRow("%s, %s", road, variant)
+                    << QString::fromLatin1(road) << QString::fromLatin1(variant) << QStringLiteral("en");
+        QTest::newRow("saved product by its ID, twin sold, German") << "saved product by its ID" << "twin sold" << "de";
+        QTest::newRow("a dropped .cpr, no twin, German") << "a dropped .cpr" << "no twin" << "de";
+    }
+
+    // A 24-page book asked for by its product ID on every road: while the lab sells it, it is
+    // that book; once the lab sells only the 36-page book of that name, the line is that book
+    // with the customer's design, at its price and orderable, and a box says which; where the
+    // lab sells no book of the name, nothing is added (the start keeps the line aside as
+    // before) and a box names it.  The next start keeps what the cart holds.
+    void bookAskedForByItsID()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, variant);
+        QFETCH(QString, language);
+        KpTR::setSourceLanguage(language);
+        useCatalogue(bookList(QStringLiteral("sold")));
+        KpOrder* cart = freshCart();
+        std::unique_ptr<KpCPRContainer> design(designedBook());
+        const QString archive = KpTestSupport::scratchPath(QStringLiteral("saved/book-%1.cpr").arg(QString::fromLatin1(QTest::currentDataTag())).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QVERIFY(QDir().mkpath(QFileInfo(archive).absolutePath()));
+        QFile::remove(archive);
+        QVERIFY(design->save(archive));
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        const bool earlierLine = road == QLatin1String("the start") || road == QLatin1String("Open Order")
+                                 || road == QLatin1String("a copy of the line");
+        if (earlierLine) {
+            QVERIFY(cart->addComplexProduct(KpProductList::productList()->findProductByID(QStringLiteral("5001")),
+                                            design.get(), false, parameter, false));
+            QVERIFY(cart->save(QStringLiteral("Book")));
+            QVERIFY(cart->save(QString()));
+        } else {
+            design->remove();
+        }
+        QCOMPARE(boxTexts(), QStringList());
+
+        // The lab's new list.
+        useCatalogue(bookList(variant));
+        KpProductList* list = KpProductList::productList();
+        if (earlierLine)
+            cart->realizeTheNewPriceList();
+        int before = cart->rowCount();
+        if (road == QLatin1String("saved product by its ID")) {
+            bool cancelled = false;
+            KpCPRContainer* opened = KpCPRContainer::load(cancelled, archive);
+            QVERIFY(opened);
+            cart->addComplexProduct(list->findProductByID(opened->productID()), opened, false, parameter, false);
+            delete opened;
+        } else if (road == QLatin1String("Loading saved product")) {
+            KpCPRContainer::setFileNameQuery([archive](bool, const QString&, const QString&, const QString&) { return archive; });
+            auto forget = qScopeGuard([] { KpCPRContainer::setFileNameQuery(KpCPRContainer::FileNameQuery()); });
+            KpInfoDialogNewComplexProduct dialog(nullptr);
+            dialog.show();
+            dialog.findChild<QPushButton*>(QStringLiteral("open_cpr"))->click();
+            // The dialog stays open for another choice when the lab sells no book of the name.
+            QCOMPARE(dialog.isVisible(), variant == QLatin1String("no twin"));
+            QCOMPARE(dialog.container() != nullptr, variant != QLatin1String("no twin"));
+            if (dialog.chosenProduct())
+                cart->addComplexProduct(dialog.chosenProduct(), dialog.container(), false, parameter, false);
+            delete dialog.container();
+        } else if (road == QLatin1String("a dropped .cpr")) {
+            cart->addFiles(QStringList{ archive }, true, nullptr);
+        } else if (road == QLatin1String("the start") || road == QLatin1String("Open Order")) {
+            cart = KpTestSupport::freshCart(false);
+            before = 0;
+            QVERIFY(cart->load(road == QLatin1String("the start") ? QString() : QStringLiteral("Book"), true));
+        } else {
+            cart->duplicateItem(0);
+        }
+
+        const QStringList ids = productIDs(cart);
+        if (variant == QLatin1String("no twin")) {
+            QCOMPARE(cart->rowCount(), before);
+            if (road == QLatin1String("the start") || road == QLatin1String("Open Order")) {
+                QCOMPARE(boxTexts().size(), 1);
+                QVERIFY2(boxTexts().constFirst().startsWith(QLatin1String("Loading shopping cart.|")),
+                         qPrintable(boxTexts().constFirst()));
+            } else {
+                QCOMPARE(boxTexts(), QStringList{ refusedBox(language) });
+            }
+            return;
+        }
+        const QString taken = variant == QLatin1String("sold") ? QStringLiteral("5001") : QStringLiteral("5002");
+        const KpOrderItem* line = cart->orderItems().constLast();
+        QCOMPARE(cart->rowCount(), before + 1);
+        QCOMPARE(line->productID(), taken);
+        QVERIFY(line->isOffered());
+        QVERIFY(line->container());
+        QCOMPARE(KpTestSupport::readText(line->container()->path() + QStringLiteral("/layout.xml")),
+                 QString::fromLatin1(bookDesign));
+        QCOMPARE(line->price(cart->isGenuine()), variant == QLatin1String("sold") ? 2995 : 3695);
+        QCOMPARE(boxTexts(), variant == QLatin1String("sold") ? QStringList() : QStringList{ takenBox(language) });
+
+        // The next start keeps the lines as they are, without a word; a copy's source line of the
+        // book no longer sold takes the 36-page book then, and the customer hears it.
+        boxTexts().clear();
+        KpOrder* next = KpTestSupport::freshCart(false);
+        QVERIFY(next->load(QString(), true));
+        const bool sourceMoves = road == QLatin1String("a copy of the line") && variant == QLatin1String("twin sold");
+        QCOMPARE(productIDs(next), sourceMoves ? QStringList(ids.size(), QStringLiteral("5002")) : ids);
+        QCOMPARE(boxTexts(), sourceMoves ? QStringList{ takenBox(language) } : QStringList());
+    }
+
+
+    void bookInTheCartMovesToTheSoldBook_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("productID");   // the line's product then
+        QTest::addColumn<QString>("box");
+        const QString asked = QStringLiteral(
+            "Product no longer sold.|<qt>The lab no longer sells \"Photo book A4 (cover: hard, pages: 24)\". Move this "
+            "line to \"Photo book A4 (cover: hard, pages: 36)\", the product of that name the lab sells? The design is "
+            "kept.</qt>");
+        QTest::newRow("twin sold, Move") << "twin sold" << "Move" << "5002" << asked;
+        QTest::newRow("twin sold, Cancel") << "twin sold" << "Cancel" << "5001" << asked;
+        QTest::newRow("no twin") << "no twin" << "OK" << "5001" << refusedBox(QStringLiteral("en"));
+    }
+
+    // A 24-page book in the cart when the lab stops selling it: its pencil asks to move it, with
+    // its design, to the 36-page book of its name, which is then orderable at its price.
+    void bookInTheCartMovesToTheSoldBook()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, answer);
+        QFETCH(QString, productID);
+        QFETCH(QString, box);
+        useCatalogue(bookList(QStringLiteral("sold")));
+        KpOrder* cart = freshCart();
+        std::unique_ptr<KpCPRContainer> design(designedBook());
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        QVERIFY(cart->addComplexProduct(KpProductList::productList()->findProductByID(QStringLiteral("5001")),
+                                        design.get(), false, parameter, false));
+        useCatalogue(bookList(variant));
+        cart->realizeTheNewPriceList();
+        QCOMPARE(cart->linesNoLongerOffered().size(), 1);
+
+        answerBoxesWithText(answer);
+        auto answered = qScopeGuard([] { answerBoxes(QMessageBox::Ok); });
+        cart->editItem(0);
+        QVERIFY(!boxTexts().isEmpty());
+        QCOMPARE(boxTexts().constFirst(), box);
+        const KpOrderItem* line = cart->orderItems().constFirst();
+        QCOMPARE(line->productID(), productID);
+        QCOMPARE(KpTestSupport::readText(line->container()->path() + QStringLiteral("/layout.xml")),
+                 QString::fromLatin1(bookDesign));
+        QCOMPARE(cart->linesNoLongerOffered().size(), productID == QLatin1String("5002") ? 0 : 1);
+        QCOMPARE(cart->totalPrice(false), productID == QLatin1String("5002") ? 3695 : 0);
+    }
+
+    void aLineNoLongerOfferedMakesNoOrderMixed_data()
+    {
+        QTest::addColumn<bool>("sold1011");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<bool>("genuine");
+        QTest::newRow("10x15 no longer sold") << false << 51 << true;
+        QTest::newRow("10x15 sold") << true << 3 * 19 + 25 << false;
+    }
+
+    // Three 9x13 beside a 10x15 the lab no longer sells cost the unmixed 0,51, as without it.
+    void aLineNoLongerOfferedMakesNoOrderMixed()
+    {
+        QFETCH(bool, sold1011);
+        QFETCH(int, total);
+        QFETCH(bool, genuine);
+        useCatalogue(KpTestSupport::readText(demoList));
+        KpOrder* cart = freshCart();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(addLine(cart, QStringLiteral("1002")));
+        QVERIFY(addLine(cart, QStringLiteral("1011")));
+        QString xml = KpTestSupport::readText(demoList);
+        setProduct(xml, QStringLiteral("1011"), sold1011, 25);
+        useCatalogue(xml);
+        cart->realizeTheNewPriceList();
+        QCOMPARE(cart->isGenuine(), genuine);
+        QCOMPARE(cart->totalPrice(false), total);
+    }
+
+
+    void oneDefaultForThePreferencesEveryAddAndThePortal_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("shown");      // the preferences' default product
+        QTest::addColumn<QString>("added");      // the product ID of a picture added then
+        QTest::newRow("a poster in the cart") << "poster" << "Poster 40x60" << "2001";
+        QTest::newRow("a poster in the cart, unchanged OK") << "poster, OK" << "Poster 40x60" << "2001";
+        QTest::newRow("the poster removed again") << "poster removed" << "10x15" << "1012";
+        QTest::newRow("portal setdefaultproduct(1022)") << "portal" << "13x18" << "1022";
+        QTest::newRow("portal setdefaultproduct(1022), unchanged OK") << "portal, OK" << "13x18" << "1022";
+        QTest::newRow("portal setdefaultproduct(1022), 10x15 chosen") << "portal, 10x15 chosen" << "10x15" << "1012";
+    }
+
+    // Mixing product groups forbidden, the customer's default 10x15: the preferences show the
+    // product that Add all then puts in, a portal command's default included; an unchanged OK
+    // changes nothing, a product chosen there is the default for every add.
+    void oneDefaultForThePreferencesEveryAddAndThePortal()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, shown);
+        QFETCH(QString, added);
+        useConfig(QStringLiteral("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>"));
+        writeFile(KpConfig::instance()->addConfigPath(QStringLiteral("groupsets.xml")),
+                  KpTestSupport::readFile(QStringLiteral(KP_SOURCE_DIR "/resources/config/groupsets.xml")));
+        auto groupSets = qScopeGuard([] {
+            QFile::remove(KpConfig::instance()->addConfigPath(QStringLiteral("groupsets.xml")));
+            KpGroupSetList::resetInstance();
+        });
+        useCatalogue(KpTestSupport::readText(demoList));
+        KpConfig::instance()->setPreferedFormat(QStringLiteral("10x15"));
+        KpProductList* list = KpProductList::productList();
+        list->setGlobalPropertyValue(QStringLiteral("surface"), QStringLiteral("matt"));
+        KpOrder* cart = freshCart();
+        if (road.startsWith(QLatin1String("poster")))
+            QVERIFY(addLine(cart, QStringLiteral("2001")));
+        if (road == QLatin1String("poster removed"))
+            cart->removeAllOrderItems(true);
+        if (road.startsWith(QLatin1String("portal")))
+            KpLumoraController::instance()->genericFunction(QStringLiteral("setdefaultproduct(1022)"));
+
+        const auto preferencesShow = [] {
+            KpPreferencesScreen preferences(nullptr, "PreferencesScreen");
+            preferences.show();
+            auto* box = preferences.findChild<QComboBox*>(QStringLiteral("preferedFormat"));
+            const QString text = box ? box->currentText() : QString();
+            preferences.hide();
+            return text;
+        };
+        if (road.endsWith(QLatin1String(", OK")) || road.endsWith(QLatin1String("chosen"))) {
+            KpPreferencesScreen preferences(nullptr, "PreferencesScreen");
+            preferences.show();
+            auto* box = preferences.findChild<QComboBox*>(QStringLiteral("preferedFormat"));
+            QVERIFY(box);
+            if (road.endsWith(QLatin1String("chosen")))
+                box->setCurrentIndex(box->findText(QStringLiteral("10x15")));
+            preferences.save();
+        }
+        QCOMPARE(preferencesShow(), shown);
+        QCOMPARE(list->defaultProduct(), shown);
+        // The customer's own choice stays what it was unless chosen in the preferences.
+        QCOMPARE(KpConfig::instance()->preferedFormat(), QStringLiteral("10x15"));
+
+        const int before = cart->rowCount();
+        cart->addFiles(QStringList{ picturePath(QStringLiteral("added.jpg")) }, true, nullptr);
+        QCOMPARE(cart->rowCount(), before + 1);
+        QCOMPARE(cart->orderItems().constLast()->productID(), added);
+        QCOMPARE(preferencesShow(), shown);
         QCOMPARE(boxTexts(), QStringList());
     }
 

@@ -1163,19 +1163,6 @@ private slots:
         QTest::newRow("product missing, German") << "missing" << "de" << german;
         QTest::newRow("product listed but not offered, English") << "not offered" << "en" << english;
         QTest::newRow("product listed but not offered, German") << "not offered" << "de" << german;
-        // The box says that the lab sells the name as another product, and how to order it so.
-        QTest::newRow("product no longer sold, its name sold under another ID")
-            << "not sold, its name sold" << "en"
-            << QString(english).replace(
-                   QStringLiteral("</qt>"),
-                   QStringLiteral("<p>The lab still sells \"9x13\" as another product: to order those pictures "
-                                  "so, put them into the shopping cart again.</qt>"));
-        QTest::newRow("product no longer sold, its name sold under another ID, German")
-            << "not sold, its name sold" << "de"
-            << QString(german).replace(
-                   QStringLiteral("</qt>"),
-                   QStringLiteral("<p>Das Labor verkauft \"9x13\" weiterhin als anderes Produkt: Um diese Bilder "
-                                  "so zu bestellen, legen Sie sie erneut in den Warenkorb.</qt>"));
     }
 
     // The lab's new price list no longer offers a line's product (it lacks it, or lists it as a

@@ -11,6 +11,9 @@
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpModeFactory.h"
+#include "KpOrder.h"
+#include "KpOrderItem.h"
+#include "KpCPRContainer.h"
 #include "KpProductList.h"
 #include "KpProductPluginMode.h"
 #include "KpProgramMode.h"
@@ -82,6 +85,15 @@ private:
             coreapi::coreapi__newCPRResponse r;
             if (coreapi::soap_call_coreapi__newCPR(s, e, nullptr, nullptr, (char*)path, 601, (char*)"My book",
                                                    (char*)"pictures", nullptr, nullptr, nullptr, nullptr, nullptr, r))
+                return QStringLiteral("fault");
+            return code(r.returnCode) + QLatin1Char(' ') + groups(r.modifiedPageGroups);
+        });
+    }
+    QString loadCPR(const char* path)
+    {
+        return call([path](struct soap* s, const char* e) {
+            coreapi::coreapi__loadCPRResponse r;
+            if (coreapi::soap_call_coreapi__loadCPR(s, e, nullptr, nullptr, (char*)path, r))
                 return QStringLiteral("fault");
             return code(r.returnCode) + QLatin1Char(' ') + groups(r.modifiedPageGroups);
         });
@@ -259,6 +271,105 @@ private slots:
                  QStringLiteral("0 OK"));
         QVERIFY(!KpProductPluginMode::instance()->activePlugin());
         QCOMPARE(cprInfo().left(22), QStringLiteral("20040 no plugin loaded"));
+    }
+
+    void bookAskedForByItsID_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("edited");     // the product ID the editor opens, empty: none
+        QTest::addColumn<QString>("box");
+        const QString taken = QStringLiteral(
+            "Product chosen.|<qt>The lab no longer sells \"Test book (product ID 601)\". The shopping cart takes "
+            "\"Test book (product ID 605)\" instead, the product of that name the lab sells; the design is kept.</qt>");
+        const QString refused = QStringLiteral(
+            "Product not offered.|<qt>The lab no longer sells \"Test book\", nor another product of that name. It "
+            "cannot be put into the shopping cart; please choose another product.</qt>");
+        for (const char* operation : { "newCPR", "loadCPR" }) {
+            const bool load = QByteArray(operation) == "loadCPR";
+            QTest::addRow("%s, sold", operation) << operation << "sold" << "0 OK [0,1,2]" << "601" << QString();
+            QTest::addRow("%s, twin sold", operation) << operation << "twin sold" << "0 OK [0,1,2]" << "605" << taken;
+            QTest::addRow("%s, no twin", operation)
+                << operation << "no twin" << (load ? "20200 editing failed []" : "20100 creating failed []")
+                << QString() << refused;
+        }
+    }
+
+    // A book asked for by its product ID through the core API (a new one, or a saved one
+    // opened) is the book the lab sells: the product itself, else the one of its name the lab
+    // sells, named in a box; where it sells none, the answer is a failure, no editor opens and
+    // the box names the product.  getCPRInfo prices the book the editor holds.
+    void bookAskedForByItsID()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, variant);
+        QFETCH(QString, answer);
+        QFETCH(QString, edited);
+        QFETCH(QString, box);
+        QString xml = PluginTest::catalogue();
+        const int start = xml.indexOf(QStringLiteral(" <product>\n  <productID>601</productID>"));
+        const int end = xml.indexOf(QStringLiteral("</product>"), start) + int(qstrlen("</product>"));
+        QVERIFY(start >= 0 && end > start);
+        QString twin = xml.mid(start, end - start);
+        twin.replace(QStringLiteral("<productID>601</productID>"), QStringLiteral("<productID>605</productID>"));
+        twin.replace(QStringLiteral("<amount>995</amount><genuineAmount>995</genuineAmount>"),
+                     QStringLiteral("<amount>1295</amount><genuineAmount>1295</genuineAmount>"));
+        if (variant == QLatin1String("no twin"))
+            twin.replace(QStringLiteral("<isPurchasable>1</isPurchasable>"), QStringLiteral("<isPurchasable>0</isPurchasable>"));
+        if (variant != QLatin1String("sold")) {
+            QString unsold = xml.mid(start, end - start);
+            unsold.replace(QStringLiteral("<isPurchasable>1</isPurchasable>"), QStringLiteral("<isPurchasable>0</isPurchasable>"));
+            xml.replace(start, end - start, unsold + QLatin1Char('\n') + twin);
+        }
+        QVERIFY(KpTestSupport::readCatalogue(xml)->findProductByID(QStringLiteral("601")));
+        KpOrder* cart = KpTestSupport::freshCart();
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        auto restore = qScopeGuard([] {
+            if (KpProductPluginMode::instance()->activePlugin())
+                KpProductPluginMode::instance()->prepareLeave(false);
+            KpPLUGIN::KpMessageBox::answerWith(QMessageBox::Ok);
+            KpTestSupport::readCatalogue(PluginTest::catalogue());
+        });
+        const int edits = PluginTest::calls().filter(QStringLiteral("edit ")).size();
+
+        const QByteArray name = QStringLiteral("book-%1.cpr").arg(QString::fromLatin1(QTest::currentDataTag())).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')).toUtf8();
+        if (operation == QLatin1String("newCPR")) {
+            QCOMPARE(newCPR(name.constData()), answer);
+        } else {
+            // A saved book of the 601: an unpacked product whose folder the client names.
+            const QString folder = KpCoreAPI::workFolder() + QLatin1Char('/') + QString::fromUtf8(name);
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(KpTestSupport::writeFile(folder + QStringLiteral("/productid.txt"), "601\n"));
+            QCOMPARE(loadCPR(name.constData()), answer);
+        }
+        const QStringList opened = PluginTest::calls().filter(QStringLiteral("edit ")).mid(edits);
+        QCOMPARE(KpTestSupport::boxTexts(), box.isEmpty() ? QStringList() : QStringList{ box });
+        if (edited.isEmpty()) {
+            QCOMPARE(opened, QStringList());
+            QVERIFY(!KpProductPluginMode::instance()->activePlugin());
+            QCOMPARE(cart->rowCount(), 0);
+            QCOMPARE(cprInfo().left(22), QStringLiteral("20040 no plugin loaded"));
+            return;
+        }
+        QCOMPARE(opened.size(), 1);
+        QVERIFY2(opened.first().startsWith(QStringLiteral("edit ") + edited), qPrintable(opened.first()));
+        QCOMPARE(cart->rowCount(), 1);
+        QCOMPARE(cart->orderItems().first()->productID(), edited);
+        const QString info = cprInfo();
+        QVERIFY2(info.startsWith(QStringLiteral("0 OK %1 ").arg(edited)), qPrintable(info));
+        QVERIFY2(info.endsWith(QStringLiteral(" price %1").arg(edited == QLatin1String("601") ? 995 : 1295)), qPrintable(info));
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("hold_service' is for debugging only"));
+        QCOMPARE(call([](struct soap* s, const char* e) {
+                     coreapi::coreapi__closeSessionResponse r;
+                     if (coreapi::soap_call_coreapi__closeSession(s, e, nullptr, (char*)"hold_service", r))
+                         return QStringLiteral("fault");
+                     return code(r.returnCode);
+                 }),
+                 QStringLiteral("0 OK"));
+        QVERIFY(!KpProductPluginMode::instance()->activePlugin());
     }
 };
 

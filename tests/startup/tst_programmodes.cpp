@@ -385,6 +385,8 @@ private slots:
     void newBookLineHasTheChosenPagesFromTheStart();
     void bookLineOfEveryRoadHasItsPagesFromTheStart_data();
     void bookLineOfEveryRoadHasItsPagesFromTheStart();
+    void bookNoLongerSoldAskedForByItsID_data();
+    void bookNoLongerSoldAskedForByItsID();
 };
 
 using Numbers = QList<int>;
@@ -2369,3 +2371,109 @@ void TestProgramModes::bookLineOfEveryRoadHasItsPagesFromTheStart()
 #define QTEST_MAIN_SETUP() QTEST_QAPP_SETUP(KpLumoraApplication) QTEST_DISABLE_KEYPAD_NAVIGATION
 QTEST_MAIN(TestProgramModes)
 #include "tst_programmodes.moc"
+
+void TestProgramModes::bookNoLongerSoldAskedForByItsID_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("twinSold");
+    for (const char* road : { "portal addcomplexproduct(5001)", "saved book opened" }) {
+        QTest::addRow("%s, the 36-page book sold", road) << QString::fromLatin1(road) << true;
+        QTest::addRow("%s, no book of the name sold", road) << QString::fromLatin1(road) << false;
+    }
+}
+
+// The lab lists its 24-page photo book (5001) but no longer sells it.  Asked for by its ID (a
+// portal button, a saved book opened), the book opens in the real editor as the 36-page book of
+// its name the lab sells, and a box says which; where the lab sells no book of the name, no
+// editor opens and the box names the book.  Twice in one run, the same.
+void TestProgramModes::bookNoLongerSoldAskedForByItsID()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, twinSold);
+
+    if (!editorIsBuilt())
+        QSKIP("the product editor is not built");
+    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
+    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
+    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
+    const QString listPath = KpTestSupport::configPath(QStringLiteral("productlist.xml"));
+    const QByteArray listBefore = KpTestSupport::readFile(listPath);
+    QString xml = KpTestSupport::readText(folder + QStringLiteral("productlist.xml"));
+    const auto stopSelling = [&xml](const QString& id) {
+        const int at = xml.indexOf(QStringLiteral("<productID>%1</productID>").arg(id));
+        const int flag = xml.indexOf(QStringLiteral("<isPurchasable>1</isPurchasable>"), at);
+        xml.replace(flag, int(qstrlen("<isPurchasable>1</isPurchasable>")), QStringLiteral("<isPurchasable>0</isPurchasable>"));
+    };
+    stopSelling(QStringLiteral("5001"));
+    if (!twinSold)
+        stopSelling(QStringLiteral("5002"));
+    KpTestSupport::readCatalogue(xml);
+    QVERIFY(!KpProductList::productList()->offeredProduct(QStringLiteral("5001")));
+
+    KpOrder* cart = KpTestSupport::freshCart(true);
+    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
+                       {QStringLiteral("has_album"), QStringLiteral("true")}},
+                      true);
+    KpMainWindow* mw = fx.window;
+    mw->show();
+    QVERIFY(QTest::qWaitForWindowActive(mw));
+    const auto leaveEditor = [] {
+        KpConfig::instance()->setInDeamonMode(true);
+        if (KpProductPluginMode::instance()->editedLine())
+            KpProductPluginMode::instance()->prepareLeave(false);
+        KpConfig::instance()->setInDeamonMode(false);
+        KpPlugin::unloadAll();
+    };
+    auto cleanup = qScopeGuard([&] {
+        KpPLUGIN::KpMessageBox::setAnswerPolicy({});
+        leaveEditor();
+        KpTestSupport::writeFile(listPath, listBefore);
+        KpProductList::resetInstance();
+    });
+    QStringList boxes;
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([&](KpPLUGIN::KpMessageBox* box) -> QAbstractButton* {
+        boxes << box->text() + QLatin1Char('|') + box->informativeText();
+        return box->defaultButton();
+    });
+    const QString told = twinSold
+        ? QStringLiteral("Product chosen.|<qt>The lab no longer sells \"Photo book A4 (cover: hard, pages: 24)\". The "
+                         "shopping cart takes \"Photo book A4 (cover: hard, pages: 36)\" instead, the product of that "
+                         "name the lab sells; the design is kept.</qt>")
+        : QStringLiteral("Product not offered.|<qt>The lab no longer sells \"Photo book A4 (cover: hard, pages: 24)\", "
+                         "nor another product of that name. It cannot be put into the shopping cart; please choose "
+                         "another product.</qt>");
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        boxes.clear();
+        const int rows = cart->rowCount();
+        if (road.startsWith(QLatin1String("portal"))) {
+            KpLumoraController::instance()->genericFunction(QStringLiteral("addcomplexproduct(5001)"));
+        } else {
+            auto* saved = new KpCPRContainer();
+            QVERIFY(KpTestSupport::writeFile(saved->path() + QStringLiteral("/productid.txt"), "5001\n"));
+            const bool opened = KpLumoraController::instance()->loadContainer(saved, true);
+            QCOMPARE(opened, twinSold);
+        }
+        // Only the box that says what became of the book (the editor's own boxes aside).
+        QCOMPARE(boxes.filter(QRegularExpression(QStringLiteral("^Product (chosen|not offered)\\."))),
+                 QStringList{ told });
+        KpOrderItem* edited = KpProductPluginMode::instance()->editedLine();
+        if (!twinSold) {
+            QCOMPARE(cart->rowCount(), rows);
+            QVERIFY(!edited);
+            QVERIFY(!KpPlugin::activePlugin());
+            continue;
+        }
+        QCOMPARE(cart->rowCount(), rows + 1);
+        QVERIFY(edited);
+        QCOMPARE(edited, cart->orderItems().constLast());
+        QCOMPARE(edited->productID(), QStringLiteral("5002"));
+        QVERIFY(edited->isOffered());
+        QCOMPARE(edited->price(cart->isGenuine()), 3695);
+        QVERIFY(KpPlugin::activePlugin());
+        // The editor makes the book it was given: the 36-page book.
+        const QString productFile = edited->container()->path() + QStringLiteral("/productid.txt");
+        QTRY_COMPARE(KpTestSupport::readText(productFile).trimmed(), QStringLiteral("5002"));
+        leaveEditor();
+    }
+}
