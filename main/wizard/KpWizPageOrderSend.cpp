@@ -498,17 +498,17 @@ bool KpWizPageOrderSendClose::isNoOpenOrder(KpNetworking& net)
 QString KpWizPageOrderSendClose::unconfirmedText()
 {
     return KpTR::TRANSLATE(
-        tr("<qt>The server is currently unable to send an order completion confirmation. This doesn't have to mean "
+        tr("The server is currently unable to send an order completion confirmation. This doesn't have to mean "
            "that your order is lost. Maybe the order was successful and you will get an email with an approval in "
            "some minutes.<p>The lab could not be asked either. The next time you order or start the program, the "
            "program asks the lab whether the order was placed and tells you; until then, please do not order the "
-           "same pictures again.</qt>"),
-        tr("@<qt>Der Server konnte derzeit keine Abschlussbestätigung Ihrer Bestellung senden. Dies muss nicht "
+           "same pictures again."),
+        tr("@Der Server konnte derzeit keine Abschlussbestätigung Ihrer Bestellung senden. Dies muss nicht "
            "heißen, das Ihre Bestellung verloren gegangen ist. Möglicherweise war diese erfolgreich und Sie bekommen "
            "in einigen Minuten eine Bestätigungsmail.<p>Auch eine Nachfrage beim Labor war nicht möglich. Wenn Sie "
            "das nächste Mal bestellen oder das Programm starten, fragt das Programm beim Labor nach, ob der Auftrag "
            "angenommen wurde, und teilt es Ihnen mit; bitte bestellen Sie bis dahin dieselben Bilder nicht noch "
-           "einmal.</qt>"));
+           "einmal."));
 }
 
 bool KpWizPageOrderSendClose::settleLostClosing(KpWizardOrderNet& w, KpOrder& cart)

@@ -1068,11 +1068,11 @@ private slots:
         QVERIFY2(!orderID.isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
         const QString invoice = QStringLiteral("R-") + orderID;
         const QString unconfirmed = QStringLiteral(
-            "<qt>The server is currently unable to send an order completion confirmation. This doesn't have to mean "
+            "The server is currently unable to send an order completion confirmation. This doesn't have to mean "
             "that your order is lost. Maybe the order was successful and you will get an email with an approval in "
             "some minutes.<p>The lab could not be asked either. The next time you order or start the program, the "
             "program asks the lab whether the order was placed and tells you; until then, please do not order the "
-            "same pictures again.</qt>|");
+            "same pictures again.|");
         if (closing == QLatin1String("answered")) {
             QCOMPARE(orderState(orderID), QStringLiteral("closed with invoice"));
             QVERIFY(KpConfig::instance()->sessionID().isEmpty());
