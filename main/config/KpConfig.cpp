@@ -229,6 +229,11 @@ void KpConfig::loadSettings()
     myUrlHttps = s->value(QStringLiteral("/ServerURLHTTPS"), QString()).toString();
     myUrlUpload = s->value(QStringLiteral("/ServerURLUpload"), QString()).toString();
     mySessionOfferChanged = s->value(QStringLiteral("/SessionOfferChanged"), false).toBool();
+    mySessionOrderID = s->value(QStringLiteral("/SessionOrderID"), QString()).toString();
+    mySessionClosing = s->value(QStringLiteral("/SessionClosing"), false).toBool();
+    myOpenedOrderSession = s->value(QStringLiteral("/OpenedOrderSession"), QString()).toString();
+    myOpenedOrderID = s->value(QStringLiteral("/OpenedOrderID"), QString()).toString();
+    myOpenedOrderAddresses = s->value(QStringLiteral("/OpenedOrderURLs"), QStringList()).toStringList();
     myOrderName = s->value(QStringLiteral("/OrderName"), QString()).toString();
     myMode = s->value(QStringLiteral("/Mode"), QStringLiteral("false")).toString();
     myOptimization = s->value(QStringLiteral("/Optimization"),
@@ -461,6 +466,11 @@ QString KpConfig::sessionID() const
 
 bool KpConfig::resumeSessionTrusted() const
 {
+    return addressesTrusted({myUrlHttp, myUrlHttps, myUrlUpload});
+}
+
+bool KpConfig::addressesTrusted(const QStringList& addresses) const
+{
     KpApplicationConfig* app = KpApplicationConfig::instance();
     const QStringList configured = {app->varnServiceUrlHttp(), app->varnServiceUrlHttps(),
                                     app->varnServiceUrlUpload()};
@@ -469,7 +479,9 @@ bool KpConfig::resumeSessionTrusted() const
         if (!url.isEmpty())
             hosts << hostOf(url);
 
-    const QStringList stored = {myUrlHttp, myUrlHttps, myUrlUpload};
+    const QStringList stored = addresses.mid(0, 3);
+    const QString storedHttps = stored.value(1);
+    const QString storedUpload = stored.value(2);
     for (const QString& url : stored) {
         if (url.isEmpty())
             continue;
@@ -480,11 +492,11 @@ bool KpConfig::resumeSessionTrusted() const
             return false;
     }
     // The secure and the upload address must stay secure when the configured ones are.
-    if (app->varnServiceUrlHttps().startsWith(QLatin1String("https:")) && !myUrlHttps.isEmpty() &&
-        !myUrlHttps.startsWith(QLatin1String("https:")))
+    if (app->varnServiceUrlHttps().startsWith(QLatin1String("https:")) && !storedHttps.isEmpty() &&
+        !storedHttps.startsWith(QLatin1String("https:")))
         return false;
     if (app->varnServiceUrlUpload().startsWith(QLatin1String("https:")) &&
-        !myUrlUpload.isEmpty() && !myUrlUpload.startsWith(QLatin1String("https:")))
+        !storedUpload.isEmpty() && !storedUpload.startsWith(QLatin1String("https:")))
         return false;
     return true;
 }
@@ -510,7 +522,44 @@ void KpConfig::saveSessionID()
     s->setValue(QStringLiteral("/ServerURLHTTPS"), myUrlHttps);
     s->setValue(QStringLiteral("/ServerURLUpload"), myUrlUpload);
     s->setValue(QStringLiteral("/SessionOfferChanged"), mySessionOfferChanged);
+    s->setValue(QStringLiteral("/SessionOrderID"), mySessionOrderID);
+    s->setValue(QStringLiteral("/SessionClosing"), mySessionClosing);
     closeScope(s);
+}
+
+void KpConfig::setSessionClosing(bool closing)
+{
+    if (mySessionClosing == closing)
+        return;
+    mySessionClosing = closing;
+    saveSessionID();
+}
+
+void KpConfig::setSessionOrderID(const QString& orderID)
+{
+    if (mySessionOrderID == orderID)
+        return;
+    mySessionOrderID = orderID;
+    saveSessionID();
+}
+
+void KpConfig::setOpenedOrder(const QString& session, const QString& orderID, const QStringList& addresses)
+{
+    myOpenedOrderSession = session;
+    myOpenedOrderID = orderID;
+    myOpenedOrderAddresses = addresses;
+    auto s = openProgramScope();
+    s->setValue(QStringLiteral("/OpenedOrderSession"), myOpenedOrderSession);
+    s->setValue(QStringLiteral("/OpenedOrderID"), myOpenedOrderID);
+    s->setValue(QStringLiteral("/OpenedOrderURLs"), myOpenedOrderAddresses);
+    closeScope(s);
+}
+
+void KpConfig::clearOpenedOrder()
+{
+    if (myOpenedOrderSession.isEmpty() && myOpenedOrderID.isEmpty() && myOpenedOrderAddresses.isEmpty())
+        return;
+    setOpenedOrder(QString(), QString(), QStringList());
 }
 
 void KpConfig::setSessionOfferChanged(bool changed)
@@ -525,8 +574,11 @@ void KpConfig::setSessionID(QString sessionID, QString validUntil, QString urlHT
                             QString urlHTTPS, QString urlUpload, bool save)
 {
     // Another session is another order (or none).
-    if (sessionID != mySessionID)
+    if (sessionID != mySessionID) {
         mySessionOfferChanged = false;
+        mySessionOrderID.clear();
+        mySessionClosing = false;
+    }
     mySessionID = sessionID;
     mySessionIDValidUntil = validUntil;
     myUrlHttp = urlHTTP;

@@ -125,6 +125,8 @@ public:
     // address use https when the configured ones do, and every stored host is one of the
     // configured order-server hosts (when addresses are configured at all).
     bool resumeSessionTrusted() const;
+    // The same rule for stored plain, secure and upload addresses.
+    bool addressesTrusted(const QStringList& addresses) const;
     // Writes the session keys at once.
     void saveSessionID();
     // The server changed the offer of the interrupted order when it was to be closed, and the
@@ -132,6 +134,24 @@ public:
     // closed.  Kept with the session; a new or cleared session starts without it.
     bool sessionOfferChanged() const { return mySessionOfferChanged; }
     void setSessionOfferChanged(bool changed);
+    // The lab's order ID of the stored session ("" when not known).  Kept with the session; a
+    // new or cleared session starts without it.
+    QString sessionOrderID() const { return mySessionOrderID; }
+    void setSessionOrderID(const QString& orderID);
+    // The lab was asked to close the stored session's order (whether it did is not known yet).
+    // Kept with the session; a new or cleared session starts without it.
+    bool sessionClosing() const { return mySessionClosing; }
+    void setSessionClosing(bool closing);
+    // An order opened at the lab whose transfer has not begun (the session is stored for a resume
+    // only once the transfer begins): its session, order ID and the order server's plain, secure
+    // and upload addresses, written at once when the lab opens the order, so that an order left
+    // open by a program that ended (a crash while the products are prepared) is found and closed
+    // at the next start.  Empty when none.
+    QString openedOrderSession() const { return myOpenedOrderSession; }
+    QString openedOrderID() const { return myOpenedOrderID; }
+    QStringList openedOrderAddresses() const { return myOpenedOrderAddresses; }
+    void setOpenedOrder(const QString& session, const QString& orderID, const QStringList& addresses);
+    void clearOpenedOrder();
 
     // ---- country -------------------------------------------------------------------------
     // The country chosen at start-up (before the application configuration is read).
@@ -308,6 +328,11 @@ private:
     QString myUrlHttps;
     QString myUrlUpload;
     bool mySessionOfferChanged = false;
+    QString mySessionOrderID;
+    bool mySessionClosing = false;
+    QString myOpenedOrderSession;
+    QString myOpenedOrderID;
+    QStringList myOpenedOrderAddresses;
     QString myOrderName;
     QString myMode;
     bool myOptimization = false;

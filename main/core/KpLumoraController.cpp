@@ -714,6 +714,15 @@ void KpLumoraController::startWizardNet()
     if (!endEditingFirst())
         return;
     KpConfig* config = KpConfig::instance();
+    // An order the lab opened and a program that ended left open is closed first.
+    KpWizardOrderNet::settleOpenedOrder(mainApplicationWindow);
+    // The lab is asked what became of the order of an interrupted transfer before anything else:
+    // one it placed, or of which it cannot tell, is not ordered again over the customer's head.
+    KpWizardOrderNet::Settled settled = KpWizardOrderNet::Settled::None;
+    if (!config->sessionID().isEmpty())
+        settled = KpWizardOrderNet::settleStoredOrder(*KpOrder::instance(), mainApplicationWindow);
+    if (settled == KpWizardOrderNet::Settled::Told)
+        return;
     if (!config->sessionID().isEmpty()) {
         KpMessageBox box(QMessageBox::Question,
                          KpTR::TRANSLATE(tr("Transfer interrupted."), tr("@Abgebrochene Übertragung.")),
@@ -789,7 +798,14 @@ void KpLumoraController::startWizardResume()
 void KpLumoraController::startWizardResumeIfNeccessary()
 {
     KpConfig* config = KpConfig::instance();
+    KpWizardOrderNet::settleOpenedOrder(mainApplicationWindow);
     if (!config->hasResumeSession())
+        return;
+    // The lab is asked what became of the order first: only an order still open (or one the
+    // lab could not be asked about) offers its transfer to continue.
+    const KpWizardOrderNet::Settled settled =
+        KpWizardOrderNet::settleStoredOrder(*KpOrder::instance(), mainApplicationWindow);
+    if (settled != KpWizardOrderNet::Settled::Open && settled != KpWizardOrderNet::Settled::NotReached)
         return;
     KpMessageBox box(QMessageBox::Question,
                      KpTR::TRANSLATE(tr("Transfer interrupted."), tr("@Abgebrochene Übertragung.")),

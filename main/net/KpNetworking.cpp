@@ -31,6 +31,8 @@ KpNetworking::NetworkSuccess KpNetworking::verifyOrder(KpOrder*, int) { return S
 bool KpNetworking::abortOrder(const QString&) { return false; }
 bool KpNetworking::sessionExpired() { return false; }
 KpNetworking::GiveUp KpNetworking::giveUpStoredOrder(KpOrder*, const QString&) { return NotReached; }
+KpNetworking::StoredOrder KpNetworking::askStoredOrder(KpOrder*) { return { StoredOrder::NotReached, {}, {} }; }
+KpNetworking::StoredOrder KpNetworking::closeOpenedOrder(const QString&) { return { StoredOrder::NotReached, {}, {} }; }
 bool KpNetworking::uploadAllPictures(KpNetThread*, KpOrder*) { return false; }
 bool KpNetworking::uploadOnePicture(const char*, const char*, const char*, unsigned int) { return false; }
 QString KpNetworking::getOrderID() { return QString(); }

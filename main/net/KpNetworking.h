@@ -74,7 +74,8 @@ public:
         GivenUp,         // closed on the server (or nothing of it was open any more)
         SessionExpired,  // the server no longer knows the stored session: the order could not be closed
         Refused,         // the server answered with another error: the order may still be open
-        NotReached       // the server could not be reached
+        NotReached,      // the server could not be reached
+        NotOpen          // the server holds no open order of the session: the lab may have placed it
     };
     // Gives up the order of an interrupted transfer: closes it with the mode "abort" through the
     // stored session and its addresses, as a resume would reach it, and only then removes the
@@ -82,6 +83,36 @@ public:
     // server no longer knows it (it can never reach the order again); it stays for a later attempt
     // when the server could not be reached or refused the abort.
     virtual GiveUp giveUpStoredOrder(KpOrder* order, const QString& message);
+    // What the lab did with the order of a stored session, as the lab tells it.
+    struct StoredOrder
+    {
+        enum State {
+            None,            // no order stored
+            Open,            // still open at the lab: its transfer can go on or it can be given up
+            Placed,          // closed by the lab with an invoice: the order is placed
+            NotPlaced,       // no longer open and not placed (cancelled)
+            Unknown,         // no longer open, and the lab does not tell whether it was placed
+            SessionExpired,  // the lab no longer knows the session, and it was asked to close the
+                             // order: whether it placed it cannot be asked through the session
+            SessionDropped,  // the lab no longer knows the session of an order it was never asked
+                             // to close: not placed, and out of reach for a resume or an abort
+            NotReached       // the lab's server did not answer: ask again later
+        };
+        State state = None;
+        QString orderID;
+        QString invoiceNumber;
+    };
+    // Asks the lab through the stored session of an interrupted transfer what became of its
+    // order: whether it is still open, and when not and the lab was asked to close it, whether
+    // the account's order history lists it with an invoice (an order never asked to be closed
+    // was not placed).  Every answer but Open and NotReached ends the stored session, which
+    // can do nothing more for the order; the cart forgets its server order then.
+    virtual StoredOrder askStoredOrder(KpOrder* order);
+    // An order the lab opened but whose transfer never began, left open when the program ended:
+    // closed with the mode "abort" through its own session.  Never placed (the program had not
+    // asked the lab to close it): NotPlaced once the lab answered, when its record is removed;
+    // NotReached keeps the record for the next try; None without a record.
+    virtual StoredOrder closeOpenedOrder(const QString& message);
     virtual bool uploadAllPictures(KpNetThread* thread, KpOrder* order);
     virtual bool uploadOnePicture(const char* path, const char* name, const char* type, unsigned int size);
     virtual QString getOrderID();

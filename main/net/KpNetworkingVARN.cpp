@@ -15,6 +15,8 @@
 #include "KpSoapCompat.h"
 #include "varnH.h"
 
+#include <functional>
+
 using namespace varn;
 
 QByteArray KpNetworkingVARN::varnServiceUrlHttp;
@@ -29,6 +31,7 @@ int KpNetworkingVARN::readBytes = 0;
 QString KpNetworkingVARN::dimeWriteFilename;
 int KpNetworkingVARN::liveObjects = 0;
 
+using KpSoapText::latin1;
 using KpSoapText::utf8;
 
 namespace {
@@ -679,6 +682,10 @@ bool KpNetworkingVARN::abortOrder(const QString& message)
         // The server knows the session after all: it closed the order through it.
         expiredSessionID.clear();
     }
+    // Answered: the lab holds the order of this session open no longer.
+    if (code >= 0 && KpConfig::hasInstance() && !sessionID.isEmpty()
+        && KpConfig::instance()->openedOrderSession() == sessionID)
+        KpConfig::instance()->clearOpenedOrder();
     return code >= 0;
 }
 
@@ -687,39 +694,190 @@ bool KpNetworkingVARN::sessionExpired()
     return !sessionID.isEmpty() && sessionID == expiredSessionID;
 }
 
+void KpNetworkingVARN::withStoredSession(const QString& session, const QStringList& addresses,
+                                         const std::function<bool()>& call)
+{
+    // The stored session and its addresses are borrowed for the calls; the run's own come back
+    // afterwards (its session too, unless it was the stored one and the calls ended it).
+    const QString heldSession = sessionID;
+    const QStringList heldAddresses = serviceAddresses();
+    const bool heldRelocated = hasBeenRelocated;
+    const bool heldAuthorised = myAuthorised;
+    sessionID = session;
+    // Stored addresses come from the settings file: taken only when they keep to the
+    // configured hosts and schemes; else the configured addresses serve.
+    const KpApplicationConfig* app = KpApplicationConfig::instance();
+    const bool trusted = addresses.size() >= 3 && KpConfig::instance()->addressesTrusted(addresses);
+    varnServiceUrlHttp = (trusted ? addresses.at(0) : app->varnServiceUrlHttp()).toLatin1();
+    varnServiceUrlHttps = (trusted ? addresses.at(1) : app->varnServiceUrlHttps()).toLatin1();
+    varnServiceUrlUpload = (trusted ? addresses.at(2) : app->varnServiceUrlUpload()).toLatin1();
+    hasBeenRelocated = true;
+    const bool ended = call();
+    sessionID = ended && heldSession == session ? QString() : heldSession;
+    myAuthorised = ended && heldSession == session ? false : heldAuthorised;
+    restoreServiceAddresses(heldAddresses, heldRelocated);
+}
+
 KpNetworking::GiveUp KpNetworkingVARN::giveUpStoredOrder(KpOrder* order, const QString& message)
 {
     if (!KpConfig::hasInstance() || KpConfig::instance()->sessionID().isEmpty())
         return GivenUp;
-    // The stored session and its addresses are borrowed for the one call; the run's own
-    // addresses come back afterwards.
-    const QString heldSession = sessionID;
-    const QStringList heldAddresses = serviceAddresses();
-    const bool heldRelocated = hasBeenRelocated;
-    setResume();
-    const QString stored = sessionID;
-    const int code = sendAbort(message);
+    KpConfig* config = KpConfig::instance();
+    const QString stored = config->sessionID();
     GiveUp result = Refused;
-    if (code < 0)
-        result = NotReached;
-    else if (code == 0 || code == KpNetworkErrorVARN::NoOpenOrder - 10000)
-        result = GivenUp;   // closed now, or nothing of it is open any more
-    else if (code == KpNetworkErrorVARN::SessionUnknown - 10000)
-        result = SessionExpired;
-    if (result == GivenUp)
-        closeSession();
-    if (result == GivenUp || result == SessionExpired) {
-        // Nothing of that order can be closed or resumed through this session any more.
-        sessionID.clear();
-        myOrderID.clear();
-        KpConfig::instance()->clearSessionID(true);
-        forgetServerOrder(order);
-    }
-    myError->clear();
-    const bool ended = result == GivenUp || result == SessionExpired;
-    sessionID = ended && heldSession == stored ? QString() : heldSession;
-    restoreServiceAddresses(heldAddresses, heldRelocated);
+    withStoredSession(stored, { config->urlHttp(), config->urlHttps(), config->urlUpload() }, [&] {
+        const int code = sendAbort(message);
+        if (code < 0)
+            result = NotReached;
+        else if (code == 0)
+            result = GivenUp;   // closed now
+        else if (code == KpNetworkErrorVARN::NoOpenOrder - 10000)
+            result = NotOpen;   // closed before: the lab may have placed it; the caller asks
+        else if (code == KpNetworkErrorVARN::SessionUnknown - 10000)
+            result = SessionExpired;
+        if (result == GivenUp)
+            closeSession();
+        if (result == GivenUp || result == SessionExpired) {
+            // Nothing of that order can be closed or resumed through this session any more.
+            sessionID.clear();
+            myOrderID.clear();
+            config->clearSessionID(true);
+            if (config->openedOrderSession() == stored)
+                config->clearOpenedOrder();
+            forgetServerOrder(order);
+        }
+        myError->clear();
+        return result == GivenUp || result == SessionExpired;
+    });
     return result;
+}
+
+KpNetworking::StoredOrder KpNetworkingVARN::inquireOrder(const QString& orderID, bool closing)
+{
+    StoredOrder answer;
+    answer.state = StoredOrder::NotReached;
+    answer.orderID = orderID;
+    if (!soap)
+        return answer;
+    KpSoapCompat::prepareOrderServerContext(soap);
+    if (!beginCall(varnServiceUrlHttp))
+        return answer;
+    const char* session = KpSoapCompat::text(soap, sessionID.toLatin1().constData());
+    varn__getCurrentOpenOrderResponse open;
+    if (soap_call_varn__getCurrentOpenOrder(soap, varnServiceUrlHttp.constData(), "", const_cast<char*>(session), open)
+        != SOAP_OK) {
+        handleFault(soap->error);
+        return answer;
+    }
+    int code = 0;
+    if (!open.returnCode || !KpNetPolicy::parseReturnCode(open.returnCode->ID, &code))
+        return answer;
+    if (code == 0) {
+        const QString id = latin1(open.orderID);
+        if (!id.isEmpty())
+            answer.orderID = id;
+        answer.state = StoredOrder::Open;
+        return answer;
+    }
+    if (code == KpNetworkErrorVARN::SessionUnknown - 10000) {
+        answer.state = closing ? StoredOrder::SessionExpired : StoredOrder::SessionDropped;
+        return answer;
+    }
+    if (code != KpNetworkErrorVARN::NoOpenOrder - 10000)
+        return answer;   // another refusal: asked again later
+    if (!closing) {
+        // Never asked to be closed, and no longer open: it was cancelled, not placed.
+        answer.state = StoredOrder::NotPlaced;
+        return answer;
+    }
+    // No longer open: placed when the account's orders list it with an invoice.
+    if (!beginCall(varnServiceUrlHttps))
+        return answer;
+    varn__getOrderHistoryListResponse history;
+    if (soap_call_varn__getOrderHistoryList(soap, varnServiceUrlHttps.constData(), "",
+                                            KpSoapCompat::text(soap, sessionID.toLatin1().constData()), history)
+        != SOAP_OK) {
+        handleFault(soap->error);
+        return answer;
+    }
+    if (!history.returnCode || !KpNetPolicy::parseReturnCode(history.returnCode->ID, &code))
+        return answer;
+    if (code != 0 || orderID.isEmpty()) {
+        // The lab shows no orders to this session (ordered without an account), or the order's
+        // number was not kept: it cannot tell.
+        answer.state = StoredOrder::Unknown;
+        return answer;
+    }
+    answer.state = StoredOrder::NotPlaced;
+    const int count = history.orderHistory && history.orderHistory->__ptr ? history.orderHistory->__size : 0;
+    for (int i = 0; i < count; ++i) {
+        const varn__OrderHistory* entry = history.orderHistory->__ptr[i];
+        if (!entry || utf8(entry->orderID) != orderID)
+            continue;
+        const QString invoice = utf8(entry->invoiceNumber);
+        if (!invoice.isEmpty()) {
+            answer.state = StoredOrder::Placed;
+            answer.invoiceNumber = invoice;
+        }
+        break;
+    }
+    return answer;
+}
+
+KpNetworking::StoredOrder KpNetworkingVARN::askStoredOrder(KpOrder* order)
+{
+    StoredOrder answer;
+    if (!KpConfig::hasInstance() || KpConfig::instance()->sessionID().isEmpty())
+        return answer;
+    KpConfig* config = KpConfig::instance();
+    const QString stored = config->sessionID();
+    withStoredSession(stored, { config->urlHttp(), config->urlHttps(), config->urlUpload() }, [&] {
+        answer = inquireOrder(config->sessionOrderID(), config->sessionClosing());
+        return false;
+    });
+    myError->clear();
+    qDebug().noquote() << QStringLiteral("KpNetworkingVARN::askStoredOrder --- order %1: state %2, invoice %3")
+                              .arg(answer.orderID)
+                              .arg(int(answer.state))
+                              .arg(answer.invoiceNumber);
+    if (answer.state != StoredOrder::Open && answer.state != StoredOrder::NotReached) {
+        // The lab has told what it could: the session can do nothing more for the order.
+        config->clearSessionID(true);
+        if (config->openedOrderSession() == stored)
+            config->clearOpenedOrder();
+        if (sessionID == stored) {
+            sessionID.clear();
+            myAuthorised = false;
+        }
+        if (order)
+            forgetServerOrder(order);
+    }
+    return answer;
+}
+
+KpNetworking::StoredOrder KpNetworkingVARN::closeOpenedOrder(const QString& message)
+{
+    StoredOrder answer;
+    if (!KpConfig::hasInstance() || KpConfig::instance()->openedOrderSession().isEmpty())
+        return answer;
+    KpConfig* config = KpConfig::instance();
+    const QString stored = config->openedOrderSession();
+    answer.orderID = config->openedOrderID();
+    answer.state = StoredOrder::NotReached;
+    withStoredSession(stored, config->openedOrderAddresses(), [&] {
+        const int code = sendAbort(message);
+        myError->clear();
+        if (code < 0)
+            return false;
+        // Cancelled now, or nothing of it open any more (it was never asked to be closed), or
+        // its session gone: in no case was it placed.
+        answer.state = StoredOrder::NotPlaced;
+        config->clearOpenedOrder();
+        if (code == 0)
+            closeSession();
+        return true;
+    });
+    return answer;
 }
 
 bool KpNetworkingVARN::checkLatestVersion(QString* currentVersion, QString* recommendedVersion,

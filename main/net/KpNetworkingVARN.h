@@ -51,6 +51,8 @@ public:
     bool abortOrder(const QString& message) override;
     bool sessionExpired() override;
     GiveUp giveUpStoredOrder(KpOrder* order, const QString& message) override;
+    StoredOrder askStoredOrder(KpOrder* order) override;
+    StoredOrder closeOpenedOrder(const QString& message) override;
     bool checkLatestVersion(QString* currentVersion, QString* recommendedVersion, QString* oldestWorkingVersion,
                             QString* downloadURL, QString* infoText) override;
     QString getOrderID() override;
@@ -175,6 +177,15 @@ protected:
     // Sends closeOrder with the mode "abort" for the held session.  Answers the server's return
     // code (0: closed), -1 when no answer came.  Records no error.
     int sendAbort(const QString& message);
+    // Runs call with the class-wide session and the plain, secure and upload addresses of a
+    // stored order (the configured addresses when the stored ones are not trusted); the run's
+    // own come back afterwards, its session emptied when it was the stored one and call
+    // answers true (the session ended).
+    void withStoredSession(const QString& session, const QStringList& addresses, const std::function<bool()>& call);
+    // What the lab did with the held session's order: open, and when not and the lab was asked
+    // to close it (closing), whether the account's order history lists it with an invoice.
+    // Records no error worth showing (the caller clears it).
+    StoredOrder inquireOrder(const QString& orderID, bool closing);
     // The number handleFault records for a runtime code without a usable fault code.
     static int runtimeErrorNumber(int code);
     // Rewrites the configured addresses for a redirect target (one host, or words for plain,

@@ -116,6 +116,13 @@ bool KpNetworkingVARN::requestOrderIDIfNeeded(KpOrder* order)
     }
     myOrderID = id;
     order->setVARNID(id);
+    // Written at once: an order left open by a program that ends before its transfer begins
+    // is found through it at the next start and closed.
+    if (KpConfig::hasInstance())
+        KpConfig::instance()->setOpenedOrder(sessionID, id,
+                                             { QString::fromLatin1(varnServiceUrlHttp),
+                                               QString::fromLatin1(varnServiceUrlHttps),
+                                               QString::fromLatin1(varnServiceUrlUpload) });
     emit gotOrderId(id);
     return !myError->errorOccured();
 }
@@ -417,8 +424,10 @@ void KpNetworkingVARN::forgetServerOrder(KpOrder* order)
 
 void KpNetworkingVARN::removeOrderSessionIDs(KpOrder* order)
 {
-    if (KpConfig::hasInstance())
+    if (KpConfig::hasInstance()) {
         KpConfig::instance()->clearSessionID(true);
+        KpConfig::instance()->clearOpenedOrder();
+    }
     forgetServerOrder(order);
 }
 
@@ -440,6 +449,10 @@ KpNetworking::NetworkSuccess KpNetworkingVARN::verifyOrder(KpOrder* order, int t
     forgetServerOrder(order);
     if (!beginCall(varnServiceUrlHttp))
         return NoAnswer;
+    // From now on the lab may place the order without the program learning of it: the stored
+    // session says so, and the lab is asked about it before it is ever given up or continued.
+    if (KpConfig::hasInstance() && !sessionID.isEmpty() && KpConfig::instance()->sessionID() == sessionID)
+        KpConfig::instance()->setSessionClosing(true);
     varn__NamedID* mode = soap_new_varn__NamedID(soap);
     mode->ID = KpSoapCompat::text(soap, "close");
     mode->name = KpSoapCompat::text(soap, "");
@@ -459,8 +472,10 @@ KpNetworking::NetworkSuccess KpNetworkingVARN::verifyOrder(KpOrder* order, int t
         return myError->errorNumber() == 14050 ? OfferChanged : ServerError;
     if (order)
         order->setInvoiceNumber(latin1(r.invoiceNumber));
-    if (KpConfig::hasInstance())
+    if (KpConfig::hasInstance()) {
         KpConfig::instance()->clearSessionID(true);
+        KpConfig::instance()->clearOpenedOrder();
+    }
     // The server confirmed the closing: an error left from an earlier call (a failed fetch of
     // a changed offer) does not make a closed order look open.
     if (r.invoiceNumber && *r.invoiceNumber) {

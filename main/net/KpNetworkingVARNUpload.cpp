@@ -130,12 +130,18 @@ bool KpNetworkingVARN::uploadAllPictures(KpNetThread* thread, KpOrder* order)
         // A transfer resumed after a restart: the server knows the session's open order.
         if (!getCurrentOpenOrder(order))
             return false;
+        if (KpConfig::hasInstance() && KpConfig::instance()->sessionOrderID().isEmpty())
+            KpConfig::instance()->setSessionOrderID(order->VARNID());
     } else if (KpConfig::hasInstance()) {
-        KpConfig::instance()->setSessionID(sessionID,
-                                           KpClock::now().addDays(1).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
-                                           QString::fromLatin1(varnServiceUrlHttp),
-                                           QString::fromLatin1(varnServiceUrlHttps),
-                                           QString::fromLatin1(varnServiceUrlUpload), true);
+        // The transfer begins: the session is stored for a resume, with the order's number, so
+        // that the lab can be asked what became of the order; it stands for the opened order.
+        KpConfig* config = KpConfig::instance();
+        config->setSessionID(sessionID, KpClock::now().addDays(1).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")),
+                             QString::fromLatin1(varnServiceUrlHttp), QString::fromLatin1(varnServiceUrlHttps),
+                             QString::fromLatin1(varnServiceUrlUpload), true);
+        config->setSessionOrderID(order->VARNID());
+        if (config->openedOrderSession() == sessionID)
+            config->clearOpenedOrder();
     }
 
     bool sendAnotherFile = false;

@@ -277,6 +277,14 @@ bool KpWizPageOrderSendNet::showUploadError(KpNetworking& net)
                          && net.getNetworkErrorObject()->errorNumber() == KpNetworkErrorVARN::OrderRefused;
     std::unique_ptr<KpPLUGIN::KpMessageBox> box(net.getErrorMessageBox(this));
     const int number = net.getNetworkErrorObject() ? net.getNetworkErrorObject()->errorNumber() : 0;
+    // "No open order": the lab may have placed the order already.  It is asked and the
+    // customer told what it did, instead of a promise to continue what is not open.
+    if (number == KpNetworkErrorVARN::NoOpenOrder && order()) {
+        net.clearError();
+        const KpWizardOrderNet::Settled settled = KpWizardOrderNet::settleStoredOrder(*order(), wizardOrderNet(), &net);
+        if (settled != KpWizardOrderNet::Settled::Open && settled != KpWizardOrderNet::Settled::NotReached)
+            return true;
+    }
     bool resumable = false;
     if (box) {
         box->setObjectName(QStringLiteral("networkErrorBox"));
@@ -481,6 +489,63 @@ void KpWizPageOrderSendClose::checkSuccess(KpNetworking& networking, KpNetworkin
     myResult = showNetworkError(networking, success);
 }
 
+bool KpWizPageOrderSendClose::isNoOpenOrder(KpNetworking& net)
+{
+    return net.getNetworkErrorObject()
+           && net.getNetworkErrorObject()->errorNumber() == KpNetworkErrorVARN::NoOpenOrder;
+}
+
+QString KpWizPageOrderSendClose::unconfirmedText()
+{
+    return KpTR::TRANSLATE(
+        tr("The server is currently unable to send an order completion confirmation. This doesn't have to mean "
+           "that your order is lost. Maybe the order was successful and you will get an email with an approval in "
+           "some minutes.<p>The lab could not be asked either. The next time you order or start the program, the "
+           "program asks the lab whether the order was placed and tells you; until then, please do not order the "
+           "same pictures again."),
+        tr("@Der Server konnte derzeit keine Abschlussbestätigung Ihrer Bestellung senden. Dies muss nicht "
+           "heißen, das Ihre Bestellung verloren gegangen ist. Möglicherweise war diese erfolgreich und Sie bekommen "
+           "in einigen Minuten eine Bestätigungsmail.<p>Auch eine Nachfrage beim Labor war nicht möglich. Wenn Sie "
+           "das nächste Mal bestellen oder das Programm starten, fragt das Programm beim Labor nach, ob der Auftrag "
+           "angenommen wurde, und teilt es Ihnen mit; bitte bestellen Sie bis dahin dieselben Bilder nicht noch "
+           "einmal."));
+}
+
+bool KpWizPageOrderSendClose::settleLostClosing(KpWizardOrderNet& w, KpOrder& cart)
+{
+    KpNetworking* net = w.networking();
+    switch (KpWizardOrderNet::settleStoredOrder(cart, &w, net)) {
+    case KpWizardOrderNet::Settled::Open:
+        // Not placed yet: the caller offers to send the close again.
+        myResult = KpNetworking::ServerError;
+        return true;
+    case KpWizardOrderNet::Settled::Told:
+        if (!cart.invoiceNumber().isEmpty()) {
+            // Placed: the wizard goes on as after a confirmed closing.
+            myResult = KpNetworking::Success;
+            return true;
+        }
+        break;
+    case KpWizardOrderNet::Settled::NotReached:
+    case KpWizardOrderNet::Settled::None: {
+        KpPLUGIN::KpMessageBox box(QMessageBox::NoIcon, KpPLUGIN::KpMessageText::rich(unconfirmedText()), QString(),
+                                   QMessageBox::Ok, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("noAnswerBox"));
+        box.button(QMessageBox::Ok)->setText(KpTR::TRANSLATE(tr("Return to cart"), tr("@Zurück zum Warenkorb")));
+        box.exec();
+        break;
+    }
+    default:
+        break;
+    }
+    // Not placed, or not known: the customer returns to the cart and the wizard closes.
+    myResult = KpNetworking::NoAnswer;
+    emit completeChanged();
+    if (KpWizardOwn* shell = wizard())
+        shell->onButtonClicked(KpWizardOwn::Cancel);
+    return false;
+}
+
 void KpWizPageOrderSendClose::closeOrder()
 {
     KpWizardOrderNet* w = wizardOrderNet();
@@ -496,6 +561,24 @@ void KpWizPageOrderSendClose::closeOrder()
         repaint();
         QCoreApplication::processEvents();
         myResult = net->verifyOrder(cart, 2);
+        // No answer, or "No open order" (a try before may have closed it): the lab may have
+        // placed the order.  It is asked before anything else.
+        if (myResult == KpNetworking::NoAnswer || isNoOpenOrder(*net)) {
+            net->clearError();
+            if (myProgress)
+                myProgress->hide();
+            if (!settleLostClosing(*w, *cart))
+                return;
+            if (myResult == KpNetworking::Success)
+                break;
+            // Still open at the lab: the close did not arrive.  The customer may send it again
+            // or leave the order to be continued later.
+            if (KpWizardOrderNet::askToCloseAgain())
+                continue;
+            if (KpWizardOwn* shell = wizard())
+                shell->onButtonClicked(KpWizardOwn::Cancel);
+            return;
+        }
         if (myResult != KpNetworking::ServerError)
             break;
         // A server error does not place the order: the customer may try again or leave the
@@ -521,27 +604,6 @@ void KpWizPageOrderSendClose::closeOrder()
         }
     }
     myResult = showNetworkError(*net, myResult);
-    if (myResult == KpNetworking::NoAnswer) {
-        if (myProgress)
-            myProgress->hide();
-        KpPLUGIN::KpMessageBox box(
-            QMessageBox::NoIcon,
-            KpTR::TRANSLATE(tr("The server is currently unable to send an order completion confirmation. This doesn't "
-                               "have to mean that your order is lost. Maybe the order was successful and you will get "
-                               "an email with an approval in some minutes."),
-                            tr("@Der Server konnte derzeit keine Abschlussbestätigung Ihrer Bestellung senden. Dies "
-                               "muss nicht heißen, das Ihre Bestellung verloren gegangen ist. Möglicherweise war diese "
-                               "erfolgreich und Sie bekommen in einigen Minuten eine Bestätigungsmail.")),
-            QString(), QMessageBox::Ok, QMessageBox::Ok);
-        box.setObjectName(QStringLiteral("noAnswerBox"));
-        box.button(QMessageBox::Ok)->setText(KpTR::TRANSLATE(tr("Return to cart"), tr("@Zurück zum Warenkorb")));
-        box.exec();
-        emit completeChanged();
-        // The wizard is closed: nothing further runs on it.
-        if (KpWizardOwn* shell = wizard())
-            shell->onButtonClicked(KpWizardOwn::Cancel);
-        return;
-    }
     emit completeChanged();
     if (KpWizardOwn* shell = wizard())
         shell->onButtonClicked(KpWizardOwn::Progress);

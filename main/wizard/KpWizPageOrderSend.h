@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class KpOrder;
 class KpThread;
+class KpWizardOrderNet;
 namespace KpPLUGIN { class KpMessageBox; }
 class QLabel;
 class QProgressBar;
@@ -103,10 +105,21 @@ public:
     void checkSuccess(KpNetworking& networking, KpNetworking::NetworkSuccess success);
     KpNetworking::NetworkSuccess result() const { return myResult; }
 
+    // The text of the box after a closing the lab did not confirm and could not be asked about.
+    static QString unconfirmedText();
+
 public slots:
     void closeOrder();
 
 private:
+    // The networking error is "No open order".
+    static bool isNoOpenOrder(KpNetworking& net);
+    // After a closing whose answer was lost: the lab is asked what became of the order and the
+    // customer told.  True when the page goes on (placed: the result is Success; still open:
+    // the result is ServerError and the close may be sent again); false when the wizard was
+    // closed (not placed, not known, or the lab not reached).
+    bool settleLostClosing(KpWizardOrderNet& wizard, KpOrder& cart);
+
     QProgressDialog* myProgress = nullptr;
     KpNetworking::NetworkSuccess myResult = KpNetworking::ServerError;
 };

@@ -265,6 +265,14 @@ bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, Kp
     }
     if (result == KpNetworking::GivenUp)
         return true;
+    if (result == KpNetworking::NotOpen) {
+        // The lab no longer holds the order open: it may have placed it.  It is asked, and the
+        // customer told, before anything else; a new order goes on only over one not placed.
+        qWarning() << "KpWizardOrderNet::giveUpInterruptedOrder --- the interrupted order is no longer open; the lab "
+                      "is asked what became of it.";
+        const Settled settled = settleStoredOrder(cart, parent, net);
+        return settled == Settled::NotPlaced || settled == Settled::None;
+    }
     const QString askedAgain = KpTR::TRANSLATE(
         tr("The next time you order or start the program you are asked again and can cancel the order or "
            "continue its transfer."),
@@ -319,6 +327,211 @@ bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, Kp
     box.exec();
     // The session is gone with an order nobody can reach: a new order may start.
     return result == KpNetworking::SessionExpired;
+}
+
+namespace {
+
+// "your order 700003" / "your last order" as the boxes name a stored order.
+QString yourOrder(const QString& orderID)
+{
+    return orderID.isEmpty()
+               ? KpTR::TRANSLATE(QCoreApplication::translate("KpWizardOrderNet", "your last order"),
+                                 QCoreApplication::translate("KpWizardOrderNet", "@Ihren letzten Auftrag"))
+               : KpTR::TRANSLATE(QCoreApplication::translate("KpWizardOrderNet", "your order %1"),
+                                 QCoreApplication::translate("KpWizardOrderNet", "@Ihren Auftrag %1"))
+                     .arg(orderID);
+}
+
+void showStoredOrderBox(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& name,
+                        QWidget* parent)
+{
+    Q_UNUSED(parent);
+    KpPLUGIN::KpMessageBox box(icon, title,
+                               KpPLUGIN::KpMessageText::rich(QStringLiteral("<qt>") + text + QStringLiteral("</qt>")),
+                               QMessageBox::Ok, QMessageBox::Ok);
+    box.setObjectName(name);
+    box.exec();
+}
+
+} // namespace
+
+bool KpWizardOrderNet::tellStoredOrder(const KpNetworking::StoredOrder& answer, QWidget* parent)
+{
+    const QString order = yourOrder(answer.orderID.toHtmlEscaped());
+    const QString orderNumber = answer.orderID.toHtmlEscaped();
+    switch (answer.state) {
+    case KpNetworking::StoredOrder::Placed:
+        showStoredOrderBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(tr("Your order was placed."), tr("@Ihr Auftrag wurde aufgegeben.")),
+            KpTR::TRANSLATE(tr("The lab has placed %1 with the invoice number %2. Nothing more needs to be sent "
+                               "for it. Your shopping cart is kept; ordering it again would be a new order, "
+                               "charged again."),
+                            tr("@Das Labor hat %1 mit der Rechnungsnummer %2 angenommen. Dafür muss nichts mehr "
+                               "gesendet werden. Ihr Warenkorb bleibt erhalten; ihn noch einmal zu bestellen wäre "
+                               "ein neuer Auftrag, der erneut berechnet wird."))
+                .arg(order, answer.invoiceNumber.toHtmlEscaped()),
+            QStringLiteral("storedOrderPlacedBox"), parent);
+        return true;
+    case KpNetworking::StoredOrder::NotPlaced:
+        showStoredOrderBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(tr("Your order was not placed."), tr("@Ihr Auftrag wurde nicht aufgegeben.")),
+            KpTR::TRANSLATE(tr("The lab has not placed %1: it is no longer open there and has no invoice. Your "
+                               "shopping cart is kept: you can order it again."),
+                            tr("@Das Labor hat %1 nicht angenommen: Er ist dort nicht mehr offen und hat keine "
+                               "Rechnung. Ihr Warenkorb bleibt erhalten: Sie können ihn erneut bestellen."))
+                .arg(order),
+            QStringLiteral("storedOrderNotPlacedBox"), parent);
+        return true;
+    case KpNetworking::StoredOrder::SessionDropped:
+        showStoredOrderBox(
+            QMessageBox::Warning,
+            KpTR::TRANSLATE(tr("Your order was not placed."), tr("@Ihr Auftrag wurde nicht aufgegeben.")),
+            KpTR::TRANSLATE(tr("The lab's server no longer knows the session of %1, so the order can no longer be "
+                               "continued or cancelled from here; it was not placed. Your shopping cart is kept: you "
+                               "can order it again. If a payment was reserved for the order, please contact the lab "
+                               "about it."),
+                            tr("@Der Server des Labors kennt die Sitzung für %1 nicht mehr; deshalb kann der Auftrag "
+                               "von hier aus weder fortgesetzt noch abgebrochen werden, und er wurde nicht angenommen. "
+                               "Ihr Warenkorb bleibt erhalten: Sie können ihn erneut bestellen. Falls für den Auftrag "
+                               "eine Zahlung vorgemerkt wurde, wenden Sie sich bitte an das Labor."))
+                .arg(order),
+            QStringLiteral("storedOrderSessionDroppedBox"), parent);
+        return true;
+    case KpNetworking::StoredOrder::Unknown:
+    case KpNetworking::StoredOrder::SessionExpired: {
+        const QString why =
+            answer.state == KpNetworking::StoredOrder::Unknown
+                ? KpTR::TRANSLATE(tr("The lab's server does not tell whether it placed %1; the order is no longer "
+                                     "open there."),
+                                  tr("@Der Server des Labors gibt nicht an, ob es %1 angenommen hat; der Auftrag ist "
+                                     "dort nicht mehr offen."))
+                      .arg(order)
+                : KpTR::TRANSLATE(tr("The lab's server no longer knows the session of %1, so it cannot tell whether "
+                                     "the order was placed, and the order can no longer be continued or cancelled "
+                                     "from here."),
+                                  tr("@Der Server des Labors kennt die Sitzung für %1 nicht mehr; deshalb kann er nicht "
+                                     "angeben, ob der Auftrag angenommen wurde, und der Auftrag kann von hier aus weder "
+                                     "fortgesetzt noch abgebrochen werden."))
+                      .arg(order);
+        const QString what =
+            orderNumber.isEmpty()
+                ? KpTR::TRANSLATE(tr("Please look for the lab's confirmation e-mail or ask the lab before you order "
+                                     "the same pictures again."),
+                                  tr("@Bitte sehen Sie nach der Bestätigungsmail des Labors oder fragen Sie beim Labor "
+                                     "nach, bevor Sie dieselben Bilder noch einmal bestellen."))
+                : KpTR::TRANSLATE(tr("Please look for the lab's confirmation e-mail or ask the lab, naming the order "
+                                     "number %1, before you order the same pictures again."),
+                                  tr("@Bitte sehen Sie nach der Bestätigungsmail des Labors oder fragen Sie beim Labor "
+                                     "unter Angabe der Auftragsnummer %1 nach, bevor Sie dieselben Bilder noch einmal "
+                                     "bestellen."))
+                      .arg(orderNumber);
+        showStoredOrderBox(QMessageBox::Warning,
+                           KpTR::TRANSLATE(tr("Whether your order was placed is not known."),
+                                           tr("@Ob Ihr Auftrag angenommen wurde, ist nicht bekannt.")),
+                           why + QLatin1Char(' ') + what, QStringLiteral("storedOrderUnknownBox"), parent);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool KpWizardOrderNet::askToCloseAgain()
+{
+    KpPLUGIN::KpMessageBox box(
+        QMessageBox::Warning,
+        KpTR::TRANSLATE(tr("Your order is not placed yet."), tr("@Ihr Auftrag ist noch nicht aufgegeben.")),
+        KpPLUGIN::KpMessageText::rich(KpTR::TRANSLATE(
+            tr("<qt>The lab did not receive the closing of your order: it is complete on the lab's server but not "
+               "placed. Retry closes it now. With Cancel it stays there: start the order again later and choose "
+               "\"Continue transfer\" to place it.</qt>"),
+            tr("@<qt>Das Labor hat den Abschluss Ihres Auftrages nicht erhalten: Er liegt vollständig auf dem Server "
+               "des Labors, ist aber nicht aufgegeben. Wiederholen schließt ihn jetzt ab. Mit Abbrechen bleibt er dort: "
+               "Starten Sie die Bestellung später erneut und wählen Sie \"Übertragung fortsetzen\", um ihn "
+               "aufzugeben.</qt>"))),
+        QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Retry);
+    box.setObjectName(QStringLiteral("notPlacedYetBox"));
+    box.button(QMessageBox::Retry)->setText(KpTR::TRANSLATE(tr("Retry"), tr("@Wiederholen")));
+    box.button(QMessageBox::Cancel)->setText(KpTR::TRANSLATE(tr("Cancel"), tr("@Abbrechen")));
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Retry);
+}
+
+KpWizardOrderNet::Settled KpWizardOrderNet::settleStoredOrder(KpOrder& cart, QWidget* parent, KpNetworking* net)
+{
+    if (!KpConfig::hasInstance() || KpConfig::instance()->sessionID().isEmpty())
+        return Settled::None;
+    std::unique_ptr<KpNetworking> own;
+    if (!net) {
+        own.reset(KpNetworkingFactory().createNetworking());
+        net = own.get();
+    }
+    KpNetworking::StoredOrder answer;
+    answer.state = KpNetworking::StoredOrder::NotReached;
+    {
+        std::unique_ptr<QProgressDialog> progress(createProgressDialog(1, parent));
+        progressStep(progress.get(), tr("Asking the lab about your last order ..."),
+                     tr("@Nachfrage beim Labor zu Ihrem letzten Auftrag ..."), 0);
+        if (net)
+            answer = net->askStoredOrder(&cart);
+    }
+    switch (answer.state) {
+    case KpNetworking::StoredOrder::None:
+        return Settled::None;
+    case KpNetworking::StoredOrder::Open:
+        return Settled::Open;
+    case KpNetworking::StoredOrder::NotReached:
+        qWarning() << "KpWizardOrderNet::settleStoredOrder --- the lab was not reached; the stored order stays.";
+        return Settled::NotReached;
+    case KpNetworking::StoredOrder::Placed:
+        cart.setInvoiceNumber(answer.invoiceNumber);
+        cart.setNeedsSave(false);
+        break;
+    default:
+        break;
+    }
+    tellStoredOrder(answer, parent);
+    return answer.state == KpNetworking::StoredOrder::NotPlaced || answer.state == KpNetworking::StoredOrder::SessionDropped
+               ? Settled::NotPlaced
+               : Settled::Told;
+}
+
+void KpWizardOrderNet::settleOpenedOrder(QWidget* parent, KpNetworking* net)
+{
+    if (!KpConfig::hasInstance() || KpConfig::instance()->openedOrderSession().isEmpty())
+        return;
+    // The order of a stored transfer is the resume's, not this one's.
+    if (KpConfig::instance()->openedOrderSession() == KpConfig::instance()->sessionID())
+        return;
+    std::unique_ptr<KpNetworking> own;
+    if (!net) {
+        own.reset(KpNetworkingFactory().createNetworking());
+        net = own.get();
+    }
+    KpNetworking::StoredOrder answer;
+    {
+        std::unique_ptr<QProgressDialog> progress(createProgressDialog(1, parent));
+        progressStep(progress.get(), tr("Asking the lab about your last order ..."),
+                     tr("@Nachfrage beim Labor zu Ihrem letzten Auftrag ..."), 0);
+        if (net)
+            answer = net->closeOpenedOrder(QStringLiteral("order left open when the program ended"));
+    }
+    if (answer.state != KpNetworking::StoredOrder::NotPlaced) {
+        if (answer.state == KpNetworking::StoredOrder::NotReached)
+            qWarning() << "KpWizardOrderNet::settleOpenedOrder --- the lab was not reached; the opened order stays.";
+        return;
+    }
+    showStoredOrderBox(
+        QMessageBox::Information, KpTR::TRANSLATE(tr("Your order was not placed."), tr("@Ihr Auftrag wurde nicht aufgegeben.")),
+        KpTR::TRANSLATE(tr("The lab had opened %1 when the program ended, before it was sent. The lab has now "
+                           "cancelled it: it was not placed. Your shopping cart is kept: you can order it again."),
+                        tr("@Das Labor hatte %1 eröffnet, als das Programm endete, bevor er gesendet war. Das Labor "
+                           "hat ihn nun abgebrochen: Er wurde nicht angenommen. Ihr Warenkorb bleibt erhalten: Sie "
+                           "können ihn erneut bestellen."))
+            .arg(yourOrder(answer.orderID.toHtmlEscaped())),
+        QStringLiteral("openedOrderNotPlacedBox"), parent);
 }
 
 qint8 KpWizardOrderNet::validateCurrentPage()

@@ -1,6 +1,7 @@
 #ifndef KPWIZARDORDERNET_H
 #define KPWIZARDORDERNET_H
 
+#include "KpNetworking.h"
 #include "KpWizardOrder.h"
 
 class KpNetworking;
@@ -73,6 +74,32 @@ public:
     // cancelled from here and what to do, the useless session is removed, and the answer is true
     // (a new order may start).  net null: a client of its own.
     static bool giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, KpNetworking* net = nullptr);
+    // What the customer learnt of the stored order of an interrupted transfer.
+    enum class Settled {
+        None,        // no order stored
+        Open,        // still open at the lab: its transfer can go on or it can be given up
+        NotReached,  // the lab was not reached: the order stays stored, asked again later
+        NotPlaced,   // told that the lab did not place it: a new order may start
+        Told         // told that it was placed, or that the lab cannot tell: no new order over it
+    };
+    // Before anything else is done with the stored order of an interrupted transfer (at the
+    // start, at Order, after a closing whose answer was lost, after "No open order"), the lab
+    // is asked what became of it, with a wait dialog; unless it is still open or the lab was
+    // not reached, one box tells the customer (placed with its invoice number, not placed, or
+    // that the lab cannot tell and what to do) and the stored session is removed.  net null: a
+    // client of its own.
+    static Settled settleStoredOrder(KpOrder& cart, QWidget* parent, KpNetworking* net = nullptr);
+    // An order the lab opened whose transfer never began, left open when the program ended, is
+    // closed there through its own session and the customer is told it was not placed.  Nothing
+    // is said while the lab is not reached (the record stays for the next try).
+    static void settleOpenedOrder(QWidget* parent, KpNetworking* net = nullptr);
+    // The box of what the lab did with a stored order (placed, not placed, cannot tell); true
+    // when one was shown.
+    static bool tellStoredOrder(const KpNetworking::StoredOrder& answer, QWidget* parent);
+    // The order is still open at the lab after a closing that did not arrive: the box says so;
+    // true when the customer sends the close again (Retry), false when it stays for "Continue
+    // transfer" later (Cancel).
+    static bool askToCloseAgain();
 
     bool priceListUpdated = false;
     // The cart passed cartCanBeOrdered since the price list was last taken over.

@@ -354,9 +354,22 @@ void TestRestartKeepsCart::everyRoadInEveryEdition()
     QStringList commandLine;
     if (firstRoad == QLatin1String("preferences"))
         commandLine = QStringList{QStringLiteral("-C"), QStringLiteral("preferences")};
-    if (firstRoad == QLatin1String("resume"))
-        KpConfig::instance()->setSessionID(QStringLiteral("interrupted"),
-                                           QStringLiteral("2099-01-01T00:00:00"), url, url, url);
+    if (firstRoad == QLatin1String("resume")) {
+        // The lab holds the interrupted order open (the start asks it first, and only an open
+        // order offers its transfer to continue).
+        QString session;
+        {
+            KpNetworkingVARN lab;
+            KpOrder* cart = KpOrder::instance();
+            QVERIFY(lab.requestSessionID(nullptr));
+            QVERIFY(lab.requestOrderIDIfNeeded(cart));
+            session = KpNetworkingVARN::currentSessionID();
+            cart->setVARNID(QString());
+        }
+        KpConfig::instance()->clearOpenedOrder();
+        KpNetworkingVARN::resetClassState();
+        KpConfig::instance()->setSessionID(session, QStringLiteral("2099-01-01T00:00:00"), url, url, url);
+    }
     if (firstRoad != QLatin1String("preferences") && firstRoad != QLatin1String("resume")) {
         // The road is taken inside the event loop; the loop ends when the program quits.
         QTimer::singleShot(0, qApp, takeRoad);

@@ -14,6 +14,8 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtXml/QDomDocument>
@@ -497,8 +499,10 @@ private slots:
     void cleanup()
     {
         KpPLUGIN::KpMessageBox::setAnswerPolicy({});
-        if (KpConfig::hasInstance())
+        if (KpConfig::hasInstance()) {
             KpConfig::instance()->clearSessionID(true);
+            KpConfig::instance()->clearOpenedOrder();
+        }
         if (history) {
             history->finishReorder();
             history.reset();
@@ -920,15 +924,18 @@ private slots:
         QFETCH(QString, road);
         QFETCH(QString, language);
         const bool german = language == QLatin1String("de");
-        const QString question = QStringLiteral("Transfer interrupted.|The last order was not transferred completely.");
+        // The lab is asked first: the session it no longer knows is told at once, without the
+        // question, whose answers could do nothing with it.
         const QString expired = german
-            ? QStringLiteral("Der unterbrochene Auftrag konnte nicht abgebrochen werden.|<qt>Der Server des Labors kennt "
-                             "die Sitzung des unterbrochenen Auftrages nicht mehr, deshalb kann der Auftrag von hier aus "
-                             "weder abgebrochen noch fortgesetzt werden. Falls dafür eine Zahlung vorgemerkt wurde, "
-                             "wenden Sie sich bitte an das Labor.</qt>")
-            : QStringLiteral("The interrupted order could not be cancelled.|<qt>The lab's server no longer knows the "
-                             "session of the interrupted order, so the order can no longer be cancelled or continued "
-                             "from here. If a payment was reserved for it, please contact the lab about it.</qt>");
+            ? QStringLiteral("Ihr Auftrag wurde nicht aufgegeben.|<qt>Der Server des Labors kennt die Sitzung für Ihren "
+                             "Auftrag %1 nicht mehr; deshalb kann der Auftrag von hier aus weder fortgesetzt noch "
+                             "abgebrochen werden, und er wurde nicht angenommen. Ihr Warenkorb bleibt erhalten: Sie "
+                             "können ihn erneut bestellen. Falls für den Auftrag eine Zahlung vorgemerkt wurde, wenden "
+                             "Sie sich bitte an das Labor.</qt>")
+            : QStringLiteral("Your order was not placed.|<qt>The lab's server no longer knows the session of your order "
+                             "%1, so the order can no longer be continued or cancelled from here; it was not placed. Your "
+                             "shopping cart is kept: you can order it again. If a payment was reserved for the order, "
+                             "please contact the lab about it.</qt>");
         const QStringList newOrder = road == QLatin1String("order") ? QStringList{ "new order" } : QStringList();
         if (lab.server.process.state() == QProcess::NotRunning)
             QVERIFY(lab.server.restart());
@@ -963,11 +970,8 @@ private slots:
                 reached = giveUp(road);
             }
             QCOMPARE(reached, newOrder);
-            const QString asked = german ? QStringLiteral("Abgebrochene Übertragung.|Der letzte Auftrag wurde nicht "
-                                                          "vollständig übertragen.")
-                                         : question;
-            QCOMPARE(KpTestSupport::boxTexts(), (QStringList{ asked, expired }));
-            QCOMPARE(orderCalls(), QStringList{ "closeOrder" });
+            QCOMPARE(KpTestSupport::boxTexts(), QStringList{ expired.arg(orderID) });
+            QCOMPARE(orderCalls(), QStringList());
             // The lab still has the order open: nothing here closed it.
             QCOMPARE(orderState(orderID), QStringLiteral("open"));
             QVERIFY(KpConfig::instance()->sessionID().isEmpty());
@@ -1017,14 +1021,15 @@ private slots:
         controller.resumes = true;
         KpNetworkingVARN::resetClassState();
         KpOrder::instance()->setVARNID(QString());
-        KpTestSupport::answerBoxesWithText(QStringLiteral("Continue transfer"));
-        controller.startWizardResumeIfNeccessary();
+        // The resume as "Continue transfer" starts it (the question at the start asks the lab
+        // first and would tell the dropped session itself).
         KpTestSupport::answerBoxes(QMessageBox::Ok);
+        controller.startWizardResume();
         guard.stop();
         QVERIFY2(!hung, "the wizard stayed open");
         QCOMPARE(controller.reached, QStringList{ "resume" });
         const QStringList boxes = KpTestSupport::boxTexts();
-        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.last().contains(QStringLiteral("Session unknown or expired")), qPrintable(boxes.last()));
         QVERIFY2(!boxes.last().contains(QStringLiteral("can be continued")), qPrintable(boxes.last()));
         QVERIFY2(boxes.last().endsWith(QStringLiteral(
@@ -1164,6 +1169,239 @@ private slots:
         const QStringList after = KpTestSupport::boxTextsButPriceNotes();
         QCOMPARE(after, boxes);
         run->cancel();
+    }
+
+    // An order of either wizard, paid by invoice, to its closing, with the demo server's
+    // scenario during the sending and the closing (empty: as usual).  The wizard is then left
+    // as the customer leaves it.  Answers the server's order ID.
+    QString orderToItsClosing(Run* run, const QString& scenario)
+    {
+        if (!fillCart(run, false).isEmpty())
+            return QString();
+        run->choose(QStringLiteral("INVOICE"));
+        if (run->at() != QLatin1String("vouchers"))
+            return QString();
+        run->next();
+        if (run->at() != QLatin1String("offer"))
+            return QString();
+        run->acceptTerms();
+        const QString orderID = KpOrder::instance()->VARNID();
+        if (orderID.isEmpty() || !lab.server.setScenario(scenario))
+            return QString();
+        KpTestSupport::boxTexts().clear();
+        run->next();
+        // Closed, or the closing told in a box.
+        if (!QTest::qWaitFor([&] { return !KpTestSupport::boxTextsButPriceNotes().isEmpty()
+                                          || orderState(orderID) == QLatin1String("closed with invoice"); },
+                             60000))
+            return QString();
+        QTest::qWait(300);
+        run->cancel();
+        lab.server.setScenario(QString());
+        return orderID;
+    }
+
+    // As at the next start (or at Order, road "order"), the customer gives one answer to every
+    // question; the resume wizard runs where it is chosen and is closed once the order is.
+    // Answers where the controller went on to.
+    QStringList nextStart(const QString& road, const QString& answer, const QString& orderID)
+    {
+        GivingUpController controller;
+        controller.resumes = true;
+        KpNetworkingVARN::resetClassState();
+        KpOrder::instance()->setVARNID(QString());
+        KpOrder::instance()->setOrderSent(false);
+        KpOrder::instance()->setInvoiceNumber(QString());
+        KpTestSupport::answerBoxesWithText(answer);
+        QTimer closer;
+        int waited = 0;
+        connect(&closer, &QTimer::timeout, [&] {
+            ++waited;
+            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (modal && !qobject_cast<QMessageBox*>(modal) && !qobject_cast<QProgressDialog*>(modal)
+                && (orderState(orderID) != QLatin1String("open") || waited > 300))
+                modal->reject();
+        });
+        closer.start(200);
+        if (road == QLatin1String("start"))
+            controller.startWizardResumeIfNeccessary();
+        else
+            controller.startWizardNet();
+        closer.stop();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        return controller.reached;
+    }
+
+    // An order whose closing answer was lost, in either wizard: the lab is asked what became of
+    // it before anything else, the customer told "placed" with its invoice number or "not placed",
+    // and the stored session removed; only an order the lab holds open offers to continue or
+    // give it up, and "No open order" is never taken as given up.  Nothing is ordered twice.
+    //  - answered: nothing stored, nothing asked later;
+    //  - lost after the lab closed (the lab's server not reachable for the question right after,
+    //    so the next start asks): placed, told at once at the next start, no question;
+    //  - the same with the lab not reached for the first question at the next start, so that
+    //    the customer is asked and answers: the lab's "No open order" asks it again and tells;
+    //  - lost before the lab closed: the order is open, the question comes, each answer does
+    //    what it says (continued and placed, cancelled, a new order after the cancelled one).
+    void lostClosings_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("closing");
+        QTest::addColumn<QString>("answer");
+        for (const char* kind : { "configurable", "classic" }) {
+            for (const char* closing : { "answered", "lost after the lab closed", "lost after the lab closed, not asked at first",
+                                         "lost before the lab closed" }) {
+                for (const char* answer : { "Continue transfer", "Cancel transfer", "Start new order" })
+                    QTest::addRow("%s, %s, %s", kind, closing, answer) << kind << closing << answer;
+            }
+        }
+    }
+    void lostClosings()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, closing);
+        QFETCH(QString, answer);
+        if (lab.server.process.state() == QProcess::NotRunning)
+            QVERIFY(lab.server.restart());
+        const bool after = closing.startsWith(QLatin1String("lost after"));
+        const bool before = closing.startsWith(QLatin1String("lost before"));
+        const bool notAskedAtFirst = closing.endsWith(QLatin1String("not asked at first"));
+        QString scenario;
+        if (after)
+            scenario = QStringLiteral("closeOrder|lost|||1\ncloseOrder|drop|||1\ngetCurrentOpenOrder|drop|||1\n");
+        else if (before)
+            scenario = QStringLiteral("closeOrder|drop|||2\ngetCurrentOpenOrder|drop|||1\n");
+        auto run = newRun(kind);
+        const QString orderID = orderToItsClosing(run.get(), scenario);
+        QVERIFY2(!orderID.isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+        const QString invoice = QStringLiteral("R-") + orderID;
+        const QString unconfirmed = QStringLiteral(
+            "The server is currently unable to send an order completion confirmation. This doesn't have to mean "
+            "that your order is lost. Maybe the order was successful and you will get an email with an approval in "
+            "some minutes.<p>The lab could not be asked either. The next time you order or start the program, the "
+            "program asks the lab whether the order was placed and tells you; until then, please do not order the "
+            "same pictures again.|");
+        if (closing == QLatin1String("answered")) {
+            QCOMPARE(orderState(orderID), QStringLiteral("closed with invoice"));
+            QVERIFY(KpConfig::instance()->sessionID().isEmpty());
+        } else {
+            // No confirmation and the lab not reached: the box says what is true and what comes.
+            QCOMPARE(KpTestSupport::boxTextsButPriceNotes(), QStringList{ unconfirmed });
+            QCOMPARE(orderState(orderID), after ? QStringLiteral("closed with invoice") : QStringLiteral("open"));
+            QVERIFY(!KpConfig::instance()->sessionID().isEmpty());
+        }
+        run.reset();
+
+        const QString road = answer == QLatin1String("Start new order") ? QStringLiteral("order") : QStringLiteral("start");
+        // The lab not reached for the first question at the next start.
+        if (notAskedAtFirst)
+            QVERIFY(lab.server.setScenario(QStringLiteral("getCurrentOpenOrder|drop|||1\n")));
+        lab.server.clearCalls();
+        KpTestSupport::boxTexts().clear();
+        const QStringList reached = nextStart(road, answer, orderID);
+        const QString question = QStringLiteral("Transfer interrupted.|The last order was not transferred completely.");
+        const QString placed = QStringLiteral("Your order was placed.|<qt>The lab has placed your order %1 with the invoice "
+                                              "number %2. Nothing more needs to be sent for it. Your shopping cart is "
+                                              "kept; ordering it again would be a new order, charged again.</qt>")
+                                   .arg(orderID, invoice);
+        QStringList boxes;
+        QStringList goneOn;
+        QString state;
+        if (closing == QLatin1String("answered")) {
+            // Nothing stored: nothing asked, a new order starts at Order.
+            if (road == QLatin1String("order"))
+                goneOn << QStringLiteral("new order");
+            state = QStringLiteral("closed with invoice");
+        } else if (after) {
+            if (notAskedAtFirst)
+                boxes << question;
+            boxes << placed;
+            state = QStringLiteral("closed with invoice");
+        } else {
+            boxes << question;
+            if (answer == QLatin1String("Continue transfer")) {
+                goneOn << QStringLiteral("resume");
+                state = QStringLiteral("closed with invoice");
+            } else {
+                if (answer == QLatin1String("Start new order"))
+                    goneOn << QStringLiteral("new order");
+                state = QStringLiteral("closed");
+            }
+        }
+        if (after && notAskedAtFirst && answer == QLatin1String("Continue transfer"))
+            goneOn << QStringLiteral("resume");
+        const QStringList shown = KpTestSupport::boxTextsButPriceNotes();
+        QCOMPARE(shown, boxes);
+        QCOMPARE(reached, goneOn);
+        QCOMPARE(orderState(orderID), state);
+        // Closed once at most, never opened again over it.
+        QVERIFY2(lab.count(QStringLiteral("closeOrder")) <= 1, qPrintable(lab.calls().join(QLatin1Char(' '))));
+        QCOMPARE(lab.count(QStringLiteral("openOrder")), 0);
+        QVERIFY(KpConfig::instance()->sessionID().isEmpty());
+        QVERIFY(!KpConfig::instance()->hasResumeSession());
+        lab.server.setScenario(QString());
+        // Asked again: nothing more comes.
+        KpTestSupport::boxTexts().clear();
+        QCOMPARE(nextStart(QStringLiteral("start"), answer, orderID), QStringList());
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+    }
+
+    // An order the lab opened and the program left open when it ended before the transfer began
+    // (killed while the products are prepared): the next start, or Order, finds it, closes it at
+    // the lab through its own session and tells the customer it was not placed; at Order the new
+    // order goes on.  The record is written when the lab opens the order.  Both wizard kinds.
+    void orderLeftOpenByAnEndedProgram_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("road");
+        for (const char* kind : { "configurable", "classic" }) {
+            QTest::addRow("%s, next start", kind) << kind << "start";
+            QTest::addRow("%s, Order", kind) << kind << "order";
+        }
+    }
+    void orderLeftOpenByAnEndedProgram()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, road);
+        if (lab.server.process.state() == QProcess::NotRunning)
+            QVERIFY(lab.server.restart());
+        auto run = newRun(kind);
+        QCOMPARE(fillCart(run.get(), false), QString());
+        run->choose(QStringLiteral("INVOICE"));
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("offer"));
+        const QString orderID = KpOrder::instance()->VARNID();
+        QVERIFY(!orderID.isEmpty());
+        // What a program that ends now leaves: the order open at the lab and its record written.
+        const QString settings = KpConfig::instance()->settingsFileName();
+        QVERIFY2(KpTestSupport::readText(settings).contains(orderID), qPrintable(KpTestSupport::readText(settings)));
+        const QString session = KpConfig::instance()->openedOrderSession();
+        QVERIFY(!session.isEmpty());
+        if (auto* configurable = dynamic_cast<ConfigurableRun*>(run.get()))
+            configurable->wizard.reset();
+        else
+            static_cast<ClassicRun*>(run.get())->wizard.reset();
+        run.reset();
+        QCOMPARE(orderState(orderID), QStringLiteral("open"));
+        QVERIFY(KpConfig::instance()->sessionID().isEmpty());
+
+        lab.server.clearCalls();
+        KpTestSupport::boxTexts().clear();
+        const QStringList reached = nextStart(road, QStringLiteral("Ok"), orderID);
+        const QString notPlaced = QStringLiteral("Your order was not placed.|<qt>The lab had opened your order %1 when the "
+                                                 "program ended, before it was sent. The lab has now cancelled it: it was "
+                                                 "not placed. Your shopping cart is kept: you can order it again.</qt>")
+                                      .arg(orderID);
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList{ notPlaced });
+        QCOMPARE(reached, road == QLatin1String("order") ? QStringList{ "new order" } : QStringList());
+        QCOMPARE(orderCalls(), QStringList{ "closeOrder" });
+        QCOMPARE(orderState(orderID), QStringLiteral("closed"));
+        QVERIFY(KpConfig::instance()->openedOrderSession().isEmpty());
+        QVERIFY(!KpTestSupport::readText(settings).contains(session));
+        // Not again.
+        KpTestSupport::boxTexts().clear();
+        QCOMPARE(nextStart(QStringLiteral("start"), QStringLiteral("Ok"), orderID), QStringList());
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList());
     }
 
     // A re-order runs with the earlier order's picture optimisation (the demo order 699001:

@@ -1390,6 +1390,13 @@ void dropConnection(struct soap *soap)
         soap->fshutdownsocket(soap, soap->socket, SHUT_RDWR);
 }
 
+// In place of sending an answer: the connection closes, as when an answer is lost on the way.
+int loseAnswer(struct soap *soap, const char *, size_t)
+{
+    dropConnection(soap);
+    return SOAP_EOF;
+}
+
 // The answer of a scenario rule, or KpProceed to answer as usual.
 template <class R>
 int applyScript(struct soap *soap, const KpDemoScript &script, R &result)
@@ -1421,6 +1428,10 @@ int applyScript(struct soap *soap, const KpDemoScript &script, R &result)
     case KpDemoScript::Http:
         return script.value.toInt();
     case KpDemoScript::Die:   // acted on where files are stored
+        return KpProceed;
+    case KpDemoScript::Lost:
+        // The call is served as usual; its answer never leaves (the connection closes instead).
+        soap->fsend = loseAnswer;
         return KpProceed;
     case KpDemoScript::Files:
         setFiles(result, soap, script.text, 0);

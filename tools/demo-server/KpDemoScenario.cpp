@@ -42,7 +42,8 @@ KpDemoScript KpDemoScenario::find(const QString &operation, bool count)
                                              QStringLiteral("fault"), QStringLiteral("noreturncode"),
                                              QStringLiteral("drop"), QStringLiteral("delay"), QStringLiteral("http"),
                                              QStringLiteral("addresses"), QStringLiteral("stall"),
-                                             QStringLiteral("die"), QStringLiteral("files") };
+                                             QStringLiteral("die"), QStringLiteral("files"),
+                                             QStringLiteral("lost") };
         const int action = actions.indexOf(f.value(1).trimmed().toLower());
         if (action <= 0)
             continue;

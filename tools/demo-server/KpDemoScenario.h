@@ -21,6 +21,8 @@
 //            noreturncode  an answer without return code
 //            drop          close the connection without an answer
 //            delay         wait `value` seconds, then answer as usual
+//            lost          act as usual, then close the connection instead of answering (the
+//                          answer lost after the server acted)
 //            http          HTTP status `value`; for a file download `text` is the Location of
 //                          a 301/302 or the body of any other status
 //            addresses     relocator and server list: the four addresses in `text`,
@@ -35,7 +37,7 @@
 // The first rule of the operation that has calls left answers.
 struct KpDemoScript
 {
-    enum Action { None, Code, CodeWithSession, Fault, NoReturnCode, Drop, Delay, Http, Addresses, Stall, Die, Files };
+    enum Action { None, Code, CodeWithSession, Fault, NoReturnCode, Drop, Delay, Http, Addresses, Stall, Die, Files, Lost };
     Action action = None;
     QString value;
     QString text;

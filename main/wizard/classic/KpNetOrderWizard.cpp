@@ -1216,6 +1216,16 @@ void KpNetOrderWizard::transmitImages()
     }
     // One box: the error and, when the order is on the server, how it is continued.
     const int number = myNetworking->getNetworkErrorObject() ? myNetworking->getNetworkErrorObject()->errorNumber() : 0;
+    // "No open order": the lab may have placed the order already.  It is asked and the customer
+    // told what it did, instead of a promise to continue what is not open; the wizard ends.
+    if (number == KpNetworkErrorVARN::NoOpenOrder && myResume) {
+        myNetworking->clearError();
+        const KpWizardOrderNet::Settled settled = KpWizardOrderNet::settleStoredOrder(*myOrder, this, myNetworking);
+        if (settled != KpWizardOrderNet::Settled::Open && settled != KpWizardOrderNet::Settled::NotReached) {
+            reject();
+            return;
+        }
+    }
     if (std::unique_ptr<KpPLUGIN::KpMessageBox> box{myNetworking->getErrorMessageBox(this)}) {
         // A cart that cannot be ordered as it is cannot be continued either.
         if (number != KpNetworkErrorVARN::OrderRefused)
@@ -1293,7 +1303,32 @@ void KpNetOrderWizard::closeOrder()
         // means the server closed the order.
         myNetworking->clearError();
         myOrder->setInvoiceNumber(QString());
-        const KpNetworking::NetworkSuccess answer = myNetworking->verifyOrder(myOrder, 2);
+        KpNetworking::NetworkSuccess answer = myNetworking->verifyOrder(myOrder, 2);
+        KpNetworkError* closingError = myNetworking->getNetworkErrorObject();
+        if (answer == KpNetworking::NoAnswer
+            || (closingError && closingError->errorNumber() == KpNetworkErrorVARN::NoOpenOrder)) {
+            // No answer, or "No open order" (a try before may have closed it): the lab may have
+            // placed the order.  It is asked before anything else, and the customer told.
+            myNetworking->clearError();
+            dialog.reset();
+            const KpWizardOrderNet::Settled settled = KpWizardOrderNet::settleStoredOrder(*myOrder, this, myNetworking);
+            if (settled == KpWizardOrderNet::Settled::Told && !myOrder->invoiceNumber().isEmpty()) {
+                answer = KpNetworking::Success;
+            } else if (settled == KpWizardOrderNet::Settled::Open) {
+                // Not placed yet: the close did not arrive.  The customer may send it again.
+                if (KpWizardOrderNet::askToCloseAgain())
+                    continue;
+                showClosingStopped();
+                return;
+            } else {
+                if (settled == KpWizardOrderNet::Settled::NotReached || settled == KpWizardOrderNet::Settled::None)
+                    KpPLUGIN::KpMessageBox::msgBox(QMessageBox::NoIcon,
+                                                   KpPLUGIN::KpMessageText::rich(KpWizPageOrderSendClose::unconfirmedText()),
+                                                   QString(), QMessageBox::Ok, QMessageBox::Ok);
+                showClosingStopped(settled == KpWizardOrderNet::Settled::NotReached);
+                return;
+            }
+        }
         if (answer == KpNetworking::Success
             || (answer != KpNetworking::OfferChanged && !myOrder->invoiceNumber().isEmpty())) {
             myNetworking->clearError();
@@ -1340,10 +1375,18 @@ void KpNetOrderWizard::closeOrder()
     }
 }
 
-void KpNetOrderWizard::showClosingStopped()
+void KpNetOrderWizard::showClosingStopped(bool unconfirmed)
 {
     // The customer is left on the sending page with Cancel only: it says what became of the
     // order and how it is finished.
+    if (unconfirmed) {
+        showUploadText(tr2("<qt>Your order was not confirmed by the lab. The next time you order or start the "
+                           "program, the program asks the lab whether it was placed and tells you.</qt>",
+                           "@<qt>Ihr Auftrag wurde vom Labor nicht bestätigt. Wenn Sie das nächste Mal bestellen "
+                           "oder das Programm starten, fragt das Programm beim Labor nach, ob er angenommen wurde, "
+                           "und teilt es Ihnen mit.</qt>"));
+        return;
+    }
     const bool resumable = KpConfig::hasInstance() && !KpConfig::instance()->sessionID().isEmpty();
     showUploadText(resumable
                        ? tr2("<qt>Your order could not be closed. It is on the lab's server and can be continued "

@@ -128,7 +128,9 @@ protected:
 private:
     bool fetchChangedOffer();
     // The sending page's text after a closing that did not end: how the order is finished.
-    void showClosingStopped();
+    // unconfirmed: the lab did not confirm the closing and could not be asked about it.
+    void showClosingStopped(bool unconfirmed = false);
+
     // One delivery and payment only: the choice page is passed over.
     bool hasNothingToChoose() const;
     // Its only button is then checked and applied as Next there would.
