@@ -4,6 +4,7 @@
 #include "KpAbstractProduct.h"
 #include "KpCPRContainer.h"
 #include "KpImage.h"
+#include "KpImageDisplay.h"
 #include "KpImageIconView.h"
 #include "KpLumoraController.h"
 #include "KpMainSplitter.h"
@@ -235,11 +236,16 @@ void KpProductPluginMode::addFiles(QStringList names)
         KpImagePtr image = KpImage::findImage(name);
         if (!image)
             continue;
-        // The editor reads the store copy itself: one lost is made again from its original.
-        image->restoreStoreCopy();
+        // The editor reads the store copy itself: one lost or damaged is made again from its
+        // original; one that cannot be is not laid on a page, and the customer is told why.
+        if (!image->restoreStoreCopy()) {
+            KpImageDisplay::imageDeletedRequester(image.get());
+            continue;
+        }
         paths << image->getFullpath();
     }
-    plugin->addImages(paths);
+    if (!paths.isEmpty())
+        plugin->addImages(paths);
 }
 
 void KpProductPluginMode::prepareLeave(bool keep)

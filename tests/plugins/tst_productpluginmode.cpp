@@ -83,6 +83,8 @@ private slots:
     void openAndLeave_data();
     void openAndLeave();
     void picturesReachTheEditor();
+    void damagedStoreCopyReachesTheEditorOnlyMadeAgain_data();
+    void damagedStoreCopyReachesTheEditorOnlyMadeAgain();
     void productChangeAndSaving();
     void missingPlugin_data();
     void missingPlugin();
@@ -306,6 +308,62 @@ void TestProductPluginMode::picturesReachTheEditor()
     mode->addFiles({ name });
     QCOMPARE(PluginTest::calls().filter(QStringLiteral("addImages")),
              QStringList{ QStringLiteral("addImages ") + KpImage::findImage(name)->getFullpath() });
+}
+
+// A picture added to the product being edited whose own copy in the store is damaged (cut to
+// half, another picture of its size): made again from its original where that is still the file
+// it was made of, and handed to the editor; else never laid on a page, and a box says why.
+void TestProductPluginMode::damagedStoreCopyReachesTheEditorOnlyMadeAgain_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("original");
+    for (const char* damage : {"half", "same size"}) {
+        for (const char* original : {"kept", "gone"})
+            QTest::addRow("%s, original %s", damage, original) << damage << original;
+    }
+}
+
+void TestProductPluginMode::damagedStoreCopyReachesTheEditorOnlyMadeAgain()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, original);
+    const QString source = tmp->filePath(QStringLiteral("page %1 %2.jpg").arg(damage, original));
+    QVERIFY(KpTestSupport::writeJpeg(source, QSize(320, 240), QColor(20, 120, 200)));
+    const KpImagePtr picture = KpImage::findOrCreateImage(source);
+    QVERIFY(picture && picture->save());
+    const QString storeFile = picture->getFullpath();
+    QVERIFY(storeFile != source);
+    const QByteArray bytes = KpTestSupport::readFile(storeFile);
+    QVERIFY(!bytes.isEmpty());
+    bool opened = false;
+    newLine(QStringLiteral("601"), true, &opened);
+    QVERIFY(opened);
+    PluginTest::calls().clear();
+
+    QVERIFY(KpTestSupport::damageFile(storeFile, damage));
+    QVERIFY(KpTestSupport::changeOriginal(source, original));
+    KpTestSupport::boxTexts().clear();
+    KpPLUGIN::KpMessageBox::setAnswerPolicy([](KpPLUGIN::KpMessageBox* box) {
+        KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+        return box->button(QMessageBox::Ok);
+    });
+    auto answersOff = qScopeGuard([] { KpPLUGIN::KpMessageBox::setAnswerPolicy({}); });
+    mode->addFiles({ picture->getInternalName() });
+    if (original == QLatin1String("kept")) {
+        QCOMPARE(PluginTest::calls().filter(QStringLiteral("addImages")),
+                 QStringList{ QStringLiteral("addImages ") + storeFile });
+        QCOMPARE(KpTestSupport::readFile(storeFile), bytes);
+        QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+    } else {
+        QCOMPARE(PluginTest::calls().filter(QStringLiteral("addImages")), QStringList());
+        QCOMPARE(KpTestSupport::boxTexts(),
+                 QStringList{ QStringLiteral("The picture \"%1\" cannot be opened.|<qt>The program's copy of the "
+                                             "picture <b>%1</b> is damaged and cannot be made again, because its "
+                                             "original file<br><b>%2</b><br>is missing or was changed.<br>Put the "
+                                             "original file back in its place, or add the picture again from its "
+                                             "folder.</qt>")
+                                  .arg(picture->getImageTitle(), QDir::toNativeSeparators(source)) });
+    }
 }
 
 void TestProductPluginMode::productChangeAndSaving()
