@@ -1138,11 +1138,12 @@ void KpProductList::setGlobalPropertyValue(const QString& property, const QStrin
 
 void KpProductList::setGlobalPropertyValue(const QString& propertyAndValue)
 {
-    // The value is all after the first "/": a value may hold "/" itself ("glossy/satin").
-    const int slash = propertyAndValue.indexOf(QLatin1Char('/'));
-    if (slash <= 0 || slash == propertyAndValue.size() - 1)
+    // The text's form splits at every "/"; a value holding "/" itself ("glossy/satin") is set
+    // through the form with the name and the value apart.
+    const QStringList parts = propertyAndValue.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.size() < 2)
         return;
-    setGlobalPropertyValue(propertyAndValue.left(slash), propertyAndValue.mid(slash + 1));
+    setGlobalPropertyValue(parts.at(0), parts.at(1));
 }
 
 // ---------------------------------------------------------------------------------------

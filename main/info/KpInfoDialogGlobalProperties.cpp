@@ -1,6 +1,7 @@
 #include "KpInfoDialogGlobalProperties.h"
 
 #include "KpApplicationConfig.h"
+#include "KpMessageText.h"
 #include "KpOrder.h"
 #include "KpProductList.h"
 #include "KpTR.h"
@@ -33,15 +34,19 @@ QWidget* KpInfoDialogGlobalProperties::createContent(QWidget* parent)
     KpProductList* catalogue = KpProductList::instance();
     KpOrder* cart = KpOrder::instance();
     for (const QString& property : cart->usedGlobalProperties()) {
-        QGroupBox* group = new QGroupBox(property, frame);
+        QGroupBox* group = new QGroupBox(KpPLUGIN::KpMessageText::menuText(property), frame);
         group->setObjectName(QStringLiteral("InfoDialogGroupBox"));
         QVBoxLayout* choices = new QVBoxLayout(group);
         QButtonGroup* exclusive = new QButtonGroup(group);
         const QString current = catalogue->globalPropertyValue(property);
         for (const QString& value : catalogue->valuesForGlobalProperty(property)) {
-            QRadioButton* button = new QRadioButton(value, group);
+            // A value is shown as it is: an "&" in it is no shortcut mark.
+            QRadioButton* button = new QRadioButton(KpPLUGIN::KpMessageText::menuText(value), group);
             button->setObjectName(QStringLiteral("InfoDialogRadioButton"));
             button->setProperty("key", property + QLatin1Char('/') + value);
+            // Kept apart as well: a value may hold "/" itself ("glossy/satin").
+            button->setProperty("globalProperty", property);
+            button->setProperty("globalValue", value);
             button->setChecked(value == current);
             exclusive->addButton(button);
             choices->addWidget(button);
@@ -76,12 +81,13 @@ void KpInfoDialogGlobalProperties::accept()
     // The values before, for a change the customer takes back at the editor's question.
     QMap<QString, QString> before;
     for (QRadioButton* button : std::as_const(myButtons)) {
-        const QString property = button->property("key").toString().section(QLatin1Char('/'), 0, 0);
+        const QString property = button->property("globalProperty").toString();
         before.insert(property, catalogue->globalPropertyValue(property));
     }
     for (QRadioButton* button : std::as_const(myButtons))
         if (button->isChecked())
-            catalogue->setGlobalPropertyValue(button->property("key").toString());
+            catalogue->setGlobalPropertyValue(button->property("globalProperty").toString(),
+                                              button->property("globalValue").toString());
     if (!cart->updateGlobalProperties()) {
         // The product open in the editor stays there: nothing changes.
         for (auto it = before.cbegin(); it != before.cend(); ++it)

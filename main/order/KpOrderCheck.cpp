@@ -1,6 +1,7 @@
 #include "KpOrderCheck.h"
 
 #include "KpCPRContainer.h"
+#include "KpCustomersInput.h"
 #include "KpMainWindow.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
@@ -95,6 +96,13 @@ Outcome judgeBooks(KpOrder* order)
     std::unique_ptr<QProgressDialog> progress;
     if (myFactory) {
         progress.reset(myFactory->createProgressDialog(label, int(books.size()), nullptr, true));
+        // In server mode the factory's progress shows nothing, as nobody watches the work of
+        // a request; an order the customer started at the window is checked before the
+        // customer's eyes, and holds the cart still like everywhere else.
+        if (KpCustomersInput::active() && progress->isHidden()) {
+            progress->setMinimumDuration(0);
+            progress->show();
+        }
     } else {
         progress = std::make_unique<QProgressDialog>(label, text("Cancel", "@Abbrechen"), 0,
                                                      int(books.size()));

@@ -388,13 +388,11 @@ private slots:
             << "folder" << "its copy for the lab cannot be written into the folder %2" << remedyWrite;
         QTest::newRow("a file in the place of the copies' folder")
             << "file" << "its copy for the lab cannot be written into the folder %2" << remedyWrite;
-        QTest::newRow("picture file gone") << "gone" << "the program cannot read its file %1" << remedyRead;
-        QTest::newRow("picture file damaged")
-            << "damaged"
-            << "the picture could not be read or converted into its copy for the lab (it may be damaged, or too "
-               "large for the memory of this computer)"
-            << "Please close other programs and order again. If this happens again, put the picture into the "
-               "shopping cart again from its original, or remove the line from the shopping cart.";
+        // The program's own copy of the picture is looked at before any copy for the lab is
+        // made: one gone with its original is named with its line like every such line, one
+        // damaged while its original is there is made again and sent.
+        QTest::newRow("picture file gone") << "gone" << QString() << remedyRead;
+        QTest::newRow("picture file damaged, made again from its original") << "damaged" << QString() << QString();
     }
     void copyThatCannotBeWritten()
     {
@@ -430,6 +428,24 @@ private slots:
         IdleThread thread;
         QSignalSpy progress(cart, &KpOrder::imageOptimized);
         QString error;
+        if (damage == "damaged") {
+            QVERIFY2(cart->createOptimizedImages(&thread, &error), qPrintable(error));
+            QCOMPARE(boxTexts(), QStringList());
+            QCOMPARE(KpTestSupport::readFile(image->getFullpath()),
+                     KpTestSupport::readFile(image->getOriginalFileSystemFullpath()));
+            return;
+        }
+        if (damage == "gone") {
+            QVERIFY(!cart->createOptimizedImages(&thread, &error));
+            QVERIFY(thread.cancelled());
+            QVERIFY(cart->refusedLinesTold());
+            QCOMPARE(error, image->getImageTitle()
+                                + ": The program's copy of its picture is missing and cannot be made again, "
+                                  "because its original file is missing or was changed.");
+            QCOMPARE(boxTexts().size(), 1);
+            QVERIFY2(boxTexts().first().contains("Line 2: "), qPrintable(boxTexts().first()));
+            return;
+        }
         QVERIFY(!cart->createOptimizedImages(&thread, &error));
         QVERIFY(thread.cancelled());
         QVERIFY(cart->refusedLinesTold());

@@ -10,6 +10,9 @@
 #include "KpPixelChecks.h"
 
 #include "KpConfig.h"
+#include "KpOfflineClientFactory.h"
+#include "KpHalvikTesmoFactory.h"
+#include "KpCustomersInput.h"
 #include "KpAbstractProduct.h"
 #include "KpCPRContainer.h"
 #include "KpAbstractOrder.h"
@@ -2585,6 +2588,9 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked_data()
     QTest::newRow("Cancel, orderinternet") << "Cancel" << false << none << 2 << "orderinternet";
     QTest::newRow("Cancel, ordercd") << "Cancel" << false << none << 2 << "ordercd";
     QTest::newRow("Remove all, ordercd") << "Remove all" << false << changed << 0 << "ordercd";
+    // In server mode too, when the customer clicked Order at the window.
+    QTest::newRow("Remove all, server mode") << "Remove all" << false << changed << 0 << "server mode";
+    QTest::newRow("Cancel, server mode") << "Cancel" << false << none << 2 << "server mode";
 }
 
 void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
@@ -2680,13 +2686,38 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
     });
     if (boxes.size() == 1 && boxes.first().startsWith(QLatin1String("The shopping cart changed")))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("changed while the order was checked")));
+    const bool serverMode = way == QLatin1String("server mode");
+    std::unique_ptr<KpCustomersInput::Tracker> input;
+    std::unique_ptr<KpOfflineClientFactory> edition;
+    KpOfflineClientFactory* const factoryBefore = myFactory;
+    if (serverMode) {
+        // The edition's factory makes the progress, which hides itself in server mode.
+        edition = std::make_unique<KpHalvikTesmoFactory>(qApp);
+        myFactory = edition.get();
+        input = std::make_unique<KpCustomersInput::Tracker>(qApp);
+        KpPLUGIN::KpMessageBox::setDaemonMode(true);
+        KpConfig::instance()->setInDeamonMode(true);
+    }
+    auto serverModeEnds = qScopeGuard([serverMode, factoryBefore] {
+        if (!serverMode)
+            return;
+        myFactory = factoryBefore;
+        qApp->setProperty(KpCustomersInput::property, QVariant());
+        KpPLUGIN::KpMessageBox::setDaemonMode(false);
+        KpConfig::instance()->setInDeamonMode(false);
+    });
     during.start();
     {
         WizardRecorder controller;
-        if (way == QLatin1String("button"))
+        if (way == QLatin1String("button")) {
             controller.startWizard();
-        else
+        } else if (serverMode) {
+            // The customer's click on Order.
+            const KpCustomersInput::Continued click(true);
+            controller.startWizard();
+        } else {
             controller.genericFunction(way);
+        }
         reached = controller.reached;
     }
     during.stop();
