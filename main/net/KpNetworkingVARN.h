@@ -256,8 +256,9 @@ protected:
     void copyCarriedFields(const QMap<QString, QString>& answer, KpCustomer* customer);
 
     // The order the cart went to the server with is left for a fresh one that takes the
-    // changed cart: it is closed on the server first, as an order nobody sends.
-    void leaveSentOrder(KpOrder* order);
+    // changed cart: it is closed on the server first, as an order nobody sends.  False, with
+    // the cart still naming it, when the lab no longer knows the session it is open in.
+    bool leaveSentOrder(KpOrder* order);
 
     // The payments authorised by this client for its current server order: a digest of what was
     // authorised (payment document, amount, currency; the card data are not kept) and the

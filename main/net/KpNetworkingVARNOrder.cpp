@@ -158,8 +158,8 @@ bool KpNetworkingVARN::verifyPrice(KpOrder* order)
         return false;
     KpSoapCompat::prepareOrderServerContext(soap);
     // The cart went to the server before: a fresh server order takes the changed cart.
-    if (order->orderSent())
-        leaveSentOrder(order);
+    if (order->orderSent() && !leaveSentOrder(order))
+        return false;
     if (!requestOrderIDIfNeeded(order))
         return false;
     QString xml;
@@ -209,8 +209,8 @@ bool KpNetworkingVARN::authorizePayment(KpOrder* order, QString& paymentAddress,
         return false;
     if (soap)
         KpSoapCompat::prepareOrderServerContext(soap);
-    if (order->orderSent())
-        leaveSentOrder(order);
+    if (order->orderSent() && !leaveSentOrder(order))
+        return false;
     if (!requestOrderIDIfNeeded(order))
         return false;
     KpOrderVARNXMLBuilder builder(order);
@@ -275,12 +275,20 @@ bool KpNetworkingVARN::authorizePayment(KpOrder* order, QString& paymentAddress,
     return true;
 }
 
-void KpNetworkingVARN::leaveSentOrder(KpOrder* order)
+bool KpNetworkingVARN::leaveSentOrder(KpOrder* order)
 {
-    if (!order->VARNID().isEmpty())
+    if (!order->VARNID().isEmpty()) {
         abortOrder(QStringLiteral("replaced by a new order of the changed cart"));
+        // The lab no longer knows the session: the order stays open there, and the cart keeps
+        // its number for the customer to name it.
+        if (sessionExpired()) {
+            myError->raise(KpNetworkErrorVARN::SessionUnknown);
+            return false;
+        }
+    }
     order->setVARNID(QString());
     order->setOrderSent(false);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

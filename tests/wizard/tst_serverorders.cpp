@@ -1059,7 +1059,7 @@ private slots:
         QTest::addColumn<bool>("labStillKnows");
         QTest::addColumn<bool>("german");
         for (const char* kind : { "configurable", "classic" }) {
-            for (const char* page : { "card", "debit", "PayPal", "invoice", "offer", "store" })
+            for (const char* page : { "card", "debit", "PayPal", "invoice", "offer", "offer, back", "store" })
                 QTest::addRow("%s, %s", kind, page) << kind << page << false << false;
             QTest::addRow("%s, card, the lab still knows the order", kind) << kind << "card" << true << false;
         }
@@ -1085,7 +1085,8 @@ private slots:
         KpOrder* cart = KpOrder::instance();
         const int lines = cart->rowCount();
         const QMap<QString, QString> payments{ { "card", "CREDITCARD" }, { "debit", "DEBIT" }, { "PayPal", "PAYPAL" },
-                                               { "invoice", "INVOICE" }, { "offer", "INVOICE" }, { "store", "PICKUP" } };
+                                               { "invoice", "INVOICE" }, { "offer", "INVOICE" },
+                                               { "offer, back", "INVOICE" }, { "store", "PICKUP" } };
         const bool paymentPage = page == QLatin1String("card") || page == QLatin1String("debit")
                                  || page == QLatin1String("PayPal");
         run->choose(payments.value(page));
@@ -1098,7 +1099,7 @@ private slots:
             QCOMPARE(run->at(), QStringLiteral("vouchers"));
             run->back();
             QCOMPARE(run->at(), QStringLiteral("payment"));
-        } else if (page == QLatin1String("offer")) {
+        } else if (page.startsWith(QLatin1String("offer"))) {
             run->next();
             QCOMPARE(run->at(), QStringLiteral("offer"));
         } else if (page == QLatin1String("store")) {
@@ -1136,6 +1137,11 @@ private slots:
                                               "webbrowser again?"));
         } else if (page == QLatin1String("offer")) {
             run->cancel();
+        } else if (page == QLatin1String("offer, back")) {
+            // Back to the vouchers and on again: the cart goes to the lab anew, as a new order.
+            run->back();
+            QCOMPARE(run->at(), QStringLiteral("vouchers"));
+            run->next();
         } else {
             run->next();
             if (page == QLatin1String("store")) {
@@ -1152,7 +1158,14 @@ private slots:
         QCOMPARE(cart->rowCount(), lines);
         // Closed through the session where the lab still takes it; the order of an ended
         // session stays for the lab to see to.
-        QCOMPARE(lab.count(QStringLiteral("closeOrder")), orderID.isEmpty() ? 0 : 1);
+        if (page == QLatin1String("offer, back")) {
+            // On again from the vouchers, the order sent may first be closed to make way for a
+            // new one: refused, the cart keeps it, and no new order is opened beside it.
+            QVERIFY(lab.count(QStringLiteral("closeOrder")) >= 1);
+            QCOMPARE(lab.count(QStringLiteral("openOrder")), 0);
+        } else {
+            QCOMPARE(lab.count(QStringLiteral("closeOrder")), orderID.isEmpty() ? 0 : 1);
+        }
         if (!orderID.isEmpty())
             QCOMPARE(orderState(orderID), labStillKnows ? QStringLiteral("closed") : QStringLiteral("open"));
 
