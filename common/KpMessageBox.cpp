@@ -60,7 +60,7 @@ QAbstractButton* escapeButtonOf(const QMessageBox* box)
 
 // A dialog other than a message box or a progress display is open and waits for the
 // customer's answer.
-bool aDialogWaitsForTheCustomer(const QWidget* box)
+bool aDialogWaitsForTheCustomer(const QWidget* box = nullptr)
 {
     const QList<QWidget*> windows = QApplication::topLevelWidgets();
     for (const QWidget* window : windows) {
@@ -180,6 +180,12 @@ bool KpMessageBox::closesByItself() const
     // other. A box of a core-API request never waits: its caller waits for the answer.
     return inDeamonMode() && !myAskedInServerMode && !KpCustomersInput::active()
            && (KpCustomersInput::servingRequest() || !aDialogWaitsForTheCustomer(this));
+}
+
+bool KpMessageBox::boxesWaitNow()
+{
+    return !inDeamonMode() || KpCustomersInput::active()
+           || (!KpCustomersInput::servingRequest() && aDialogWaitsForTheCustomer());
 }
 
 bool KpMessageBox::inDeamonMode()

@@ -59,6 +59,10 @@ public:
 
     // True while the program runs in server mode.
     static bool inDeamonMode();
+    // Whether a box shown now waits for an answer: always outside server mode; in server mode
+    // at the customer's own input or over a dialog the customer works in, never in a request
+    // of the core API.
+    static bool boxesWaitNow();
     // A box that answers a click of the user at the window (no request of the core API opens
     // it): someone is there to answer it, so it is shown and waited for in server mode too.
     // A box shown while the program handles the customer's own click or key waits without it

@@ -1390,7 +1390,9 @@ bool KpLayoutWidget::cancelEdit()
     // written (a full disc) is told in one box below, which says what to do and lets the
     // customer end without saving; it is never kept or left as if it were saved.
     const bool saved = !myProduct || (!myChangedSinceLoad && !myProduct->savePending()) || myProduct->saveWithoutBox();
-    if (myProduct && myProduct->undoStack()->canUndo() && !KpMessageBox::inDeamonMode()) {
+    // The question is asked wherever someone answers it: in server mode at the customer's own
+    // click (Dismiss, File > Quit), not in a request of the core API, which keeps the changes.
+    if (myProduct && myProduct->undoStack()->canUndo() && KpMessageBox::boxesWaitNow()) {
         // The box belongs to the window that was active when it was made: a dialog closing
         // there may take the box with it, which keeps the product in the editor.
         QPointer<QMessageBox> box(
@@ -1435,12 +1437,21 @@ bool KpLayoutWidget::cancelEdit()
         } else {
             return false;
         }
-    } else if (!saved && !KpMessageBox::inDeamonMode()) {
+    } else if (!saved) {
+        // In server mode too: a box nobody answers keeps the product in the editor with its
+        // changes pending, and the caller learns that the editing did not end.
         if (saveOrEndWithoutSaving() == Stay)
             return false;
     }
     host->abort(false);
     return true;
+}
+
+bool KpLayoutWidget::writePendingChanges()
+{
+    if (!myProduct || myLoadedDamaged || myLayoutLost || !myProduct->savePending())
+        return true;
+    return myProduct->save();
 }
 
 bool KpLayoutWidget::filesHoldTheProductAsLoaded() const

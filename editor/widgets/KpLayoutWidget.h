@@ -215,6 +215,10 @@ public slots:
     void saveProduct();
     virtual bool endEdit();
     virtual bool cancelEdit();
+    // Writes the changes a full disc kept pending, without ending the editing (the host asks
+    // before it ends with the product in the editor); true when the files hold the product as
+    // it is.
+    bool writePendingChanges();
     void setZoom(int value);
     void selectFromThumbs(const QModelIndex& current, const QModelIndex& previous);
     void sceneSelectionChanged();

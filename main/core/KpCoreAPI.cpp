@@ -699,8 +699,15 @@ void KpCoreAPI::openSession(int protocolVersion, const QString&, const QString&,
         rc = KpReturnCode(20020, QStringLiteral("protocol too old"));
 }
 
-void KpCoreAPI::closeSession(const QString& mode, KpReturnCode&)
+void KpCoreAPI::closeSession(const QString& mode, KpReturnCode& rc)
 {
+    // The product in the editor ends with its changes in its files: changes a full disc kept
+    // from them are written first; while they cannot be, the session stays open with the
+    // product in the editor, and the caller hears it.
+    if (currentPlugin() && !KpProductPluginMode::instance()->writePendingChanges()) {
+        rc = KpReturnCode(20155, QStringLiteral("cpr could not be saved"));
+        return;
+    }
     if (mode == QLatin1String("hold_service")) {
         qWarning("KpCoreAPI::closeSession WARN The used mode 'hold_service' is for debugging only, "
                  "because lumora crashes at the moment when plugin is started a further time.");

@@ -7,6 +7,7 @@
 #include "KpCPRContainer.h"
 #include "KpConfig.h"
 #include "KpControllerWidget.h"
+#include "KpCustomersInput.h"
 #include "KpInfoDialogNewComplexProduct.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
@@ -36,6 +37,7 @@
 #include "KpXmlText.h"
 #include "HelpWindow.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QMetaObject>
@@ -277,7 +279,15 @@ void KpLumoraController::requestQuit()
         qWarning("KpLumoraController::requestQuit --- WARNING: no main window to close.");
         return;
     }
-    QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+    // The close comes later, from the event loop: asked at the customer's own click (the
+    // button panel's quit), its boxes wait for the customer as the click's own would.
+    const bool atCustomersInput = KpCustomersInput::active();
+    QPointer<QObject> target(window);
+    QMetaObject::invokeMethod(window, [target, atCustomersInput] {
+        const KpCustomersInput::Continued input(atCustomersInput);
+        if (target)
+            QMetaObject::invokeMethod(target, "close", Qt::DirectConnection);
+    }, Qt::QueuedConnection);
 }
 
 KpWizardProductProperty* KpLumoraController::createPropertyWizard(const QString& factory,

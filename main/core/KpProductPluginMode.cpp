@@ -289,6 +289,22 @@ void KpProductPluginMode::prepareLeave(bool keep)
         pageWidget->layout()->deleteLater();
 }
 
+bool KpProductPluginMode::writePendingChanges()
+{
+    if (!plugin || !pageWidget)
+        return true;
+    const QList<QWidget*> widgets = pageWidget->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (widget->metaObject()->indexOfMethod("writePendingChanges()") < 0)
+            continue;
+        bool written = true;
+        QMetaObject::invokeMethod(widget, "writePendingChanges", Qt::DirectConnection,
+                                  Q_RETURN_ARG(bool, written));
+        return written;
+    }
+    return true;
+}
+
 void KpProductPluginMode::setProductID(const QString& productID)
 {
     if (line)

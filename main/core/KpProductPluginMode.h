@@ -43,6 +43,10 @@ public:
     // Saves the product container of the line being edited as an archive at the path (an
     // absolute ".cpr" path without ".."); false when no line is being edited.
     bool saveCurrentOrderItem(QString path);
+    // Asks the editor to write the changes a full disc kept from its files, without ending the
+    // editing; true when its files hold the product as it is (also with no editor, or one that
+    // keeps nothing pending).
+    bool writePendingChanges();
 
     // Whether the line being edited was created for this edit (it is dropped again when the
     // editor is left without keeping it).

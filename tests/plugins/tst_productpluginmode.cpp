@@ -12,6 +12,7 @@
 #include "KpConfig.h"
 #include "KpOfflineClientFactory.h"
 #include "KpHalvikTesmoFactory.h"
+#include "KpCoreAPI.h"
 #include "KpCustomersInput.h"
 #include "KpAbstractProduct.h"
 #include "KpCPRContainer.h"
@@ -47,6 +48,7 @@
 #include "KpWizardFactory.h"
 #include "KpWizardOrderNet.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
@@ -117,6 +119,8 @@ private slots:
     void bookDismissedOnAFullDiscCanBeLeft_data();
     void bookDismissedOnAFullDiscCanBeLeft();
     void bookChangedOnlyOnAFullDiscIsLeftWhenDismissed();
+    void serverModeKeepsAChangeTheFullDiscRefused_data();
+    void serverModeKeepsAChangeTheFullDiscRefused();
     void picturesAddedOnAFullDiscAreToldInOneBox();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart_data();
     void bookRepairedWhileClosedIsNotMarkedAtTheNextStart();
@@ -1796,6 +1800,173 @@ void TestProductPluginMode::bookChangedOnlyOnAFullDiscIsLeftWhenDismissed()
     QVERIFY(ended);
     QCOMPARE(mode->editedLine(), nullptr);
     QCOMPARE(KpTestSupport::readFile(layout), made);
+}
+
+namespace {
+
+// Records the message boxes that wait for an answer while work runs (a box that closes by
+// itself in server mode is gone before it counts), as "text|informative text", and answers
+// them in turn with the buttons captioned answers (OK or Escape when none is left).
+QStringList waitingBoxesWhile(const std::function<void()>& work, QStringList answers)
+{
+    QStringList shown;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&shown, &answers] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("kpRecorded").toBool())
+            return;
+        if (!box->property("kpSeen").isValid()) {
+            box->setProperty("kpSeen", QDateTime::currentMSecsSinceEpoch());
+            return;
+        }
+        if (QDateTime::currentMSecsSinceEpoch() - box->property("kpSeen").toLongLong() < 300)
+            return;
+        box->setProperty("kpRecorded", true);
+        shown << box->text() + QLatin1Char('|') + box->informativeText();
+        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+        QAbstractButton* choice = answer.isEmpty() ? box->button(QMessageBox::Ok) : nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (!answer.isEmpty() && button->text() == answer)
+                choice = button;
+        }
+        if (choice)
+            QMetaObject::invokeMethod(choice, "click", Qt::QueuedConnection);
+        else
+            QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+    });
+    watch.start();
+    work();
+    QCoreApplication::sendPostedEvents();
+    return shown;
+}
+
+} // namespace
+
+// Server mode (the program serves the core API), a cart book changed while the disc takes no
+// more bytes: the change is not in its files. Every way out says so in a box that waits at the
+// customer's own click (none for a request of the core API, which hears a failure); the book
+// stays in the editor with its change, written once there is room. Dismissed, the files keep
+// what they held before the dismissed change.
+void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("ends");
+
+    const QString question = QStringLiteral("Dismiss changes.|Do you really want to dismiss all changes?");
+    // Filled with the book's folder in the test.
+    const QString notWritten = QStringLiteral("%notWritten");
+    const QString notSaved = QStringLiteral(
+        "Product not saved.|The product could not be saved: there is not enough free disc space in the data "
+        "folder, or its files could not be written. The product stays open in the editor as it is now, and its "
+        "last saved state is kept. Please free some disc space and then save the product again (for example "
+        "with \"Put in Basket\").");
+    QTest::newRow("File > Quit, Save as..., Cancel")
+        << QStringLiteral("quit") << QStringList{ QStringLiteral("Save as..."), QStringLiteral("Cancel") }
+        << QStringList{ question, notWritten } << false;
+    QTest::newRow("a queued quit of the button panel")
+        << QStringLiteral("queued quit") << QStringList{ QStringLiteral("Save as..."), QStringLiteral("Cancel") }
+        << QStringList{ question, notWritten } << false;
+    QTest::newRow("Dismiss")
+        << QStringLiteral("dismiss") << QStringList{ QStringLiteral("Dismiss changes") }
+        << QStringList{ question } << true;
+    QTest::newRow("Dismiss of a change written with room")
+        << QStringLiteral("dismiss written") << QStringList{ QStringLiteral("Dismiss changes") }
+        << QStringList{ question } << true;
+    QTest::newRow("the editor's Shopping cart")
+        << QStringLiteral("cart") << QStringList() << QStringList{ notSaved } << false;
+    QTest::newRow("closeSession of the core API")
+        << QStringLiteral("closeSession") << QStringList() << QStringList() << false;
+}
+
+void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
+{
+    QFETCH(QString, road);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, ends);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpOrderItem* line = makeBook(QStringLiteral("5001"), bluePicture());
+    QVERIFY(line);
+    const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
+    // The application object's record of the customer's input, as the program keeps it.
+    KpCustomersInput::Tracker input(qApp);
+    auto forget = qScopeGuard([] { qApp->setProperty(KpCustomersInput::property, QVariant()); });
+    KpConfig::instance()->setInDeamonMode(true);
+    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
+    QVERIFY(mode->editOrderItem(line, nullptr));
+    mode->setFreshlyCreated(false);
+    KpProductPluginInterface* editor = KpPlugin::activePlugin();
+    QVERIFY(editor);
+    QVERIFY(mode->page()->layout() && mode->page()->layout()->count() == 1);
+    QWidget* editorWidget = mode->page()->layout()->itemAt(0)->widget();
+    QVERIFY(editorWidget);
+    const QByteArray before = KpTestSupport::readFile(layout);
+    // A text frame added on the full disc: its save is refused (its box, shown at no click of
+    // the customer, closes by itself).
+    // A change written while there is room is dismissed on a disc with room.
+    const bool full = road != QLatin1String("dismiss written");
+    const auto onTheDisc = [full](const std::function<void()>& work) {
+        if (!full)
+            work();
+        return !full || KpTestSupport::onAFullDisc(100, work);
+    };
+    QVERIFY(onTheDisc([&] { QVERIFY(QMetaObject::invokeMethod(editorWidget, "addTextFrame")); }));
+    QCOMPARE(KpTestSupport::readFile(layout) == before, full);
+    for (QString& box : boxes) {
+        if (box == QLatin1String("%notWritten"))
+            box = productNotWrittenOnLeaving(QDir(line->container()->path()).absolutePath());
+    }
+
+    bool ended = !ends;
+    KpReturnCode rc(0, QStringLiteral("OK"));
+    QStringList shown;
+    QVERIFY(onTheDisc([&] {
+        shown = waitingBoxesWhile([&] {
+            if (road == QLatin1String("closeSession")) {
+                const KpCustomersInput::ServedRequest request;
+                KpCoreAPI::instance()->closeSession(QString(), rc);
+                ended = !KpPlugin::activePlugin();
+                return;
+            }
+            if (road == QLatin1String("queued quit")) {
+                {
+                    const KpCustomersInput::Continued click(true);
+                    KpLumoraController::instance()->genericFunction(QStringLiteral("quit"));
+                }
+                QTest::qWait(100);
+                ended = mode->editedLine() == nullptr;
+                return;
+            }
+            const KpCustomersInput::Continued click(true);
+            if (road == QLatin1String("quit"))
+                ended = window->close();
+            else
+                ended = editor->endEdit(road.startsWith(QLatin1String("dismiss")));
+        }, answers);
+    }));
+    QCoreApplication::sendPostedEvents(window);
+    QCOMPARE(shown, boxes);
+    QCOMPARE(ended, ends);
+    if (road == QLatin1String("closeSession"))
+        QCOMPARE(rc.first, 20155);
+    if (ends) {
+        // Dismissed: the files hold what they held before the dismissed change.
+        QCOMPARE(mode->editedLine(), nullptr);
+        QCOMPARE(KpTestSupport::readFile(layout), before);
+        return;
+    }
+    QCOMPARE(mode->editedLine(), line);
+    QCOMPARE(KpPlugin::activePlugin(), editor);
+    QCOMPARE(KpTestSupport::readFile(layout), before);
+    // With room again the change kept in the editor reaches the book's files.
+    QVERIFY(mode->writePendingChanges());
+    QVERIFY(KpTestSupport::readFile(layout) != before);
 }
 
 // "Add all" in the editor's picture tab on a full disc (every file beyond its first 100 kB
