@@ -12,8 +12,6 @@ BUILD_TYPE ?= Debug
 JOBS       ?= $(shell nproc)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_BASEDIR := $(CURDIR)
-# Worktrees of one clone share the cache: the build folder is not part of a compile's hash.
-export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps configure build test run fuzz clean
 
