@@ -406,6 +406,34 @@ void tst_KpFlashPreview::xmlBuilder()
                                "<title>Grüße</title><none></none></preview>"));
 }
 
+// A document's elements, attributes and texts with the attributes sorted by name: two
+// documents of the same content give the same text whatever order their attributes have.
+static QString canonicalXml(const QDomNode& node)
+{
+    QString text;
+    if (node.isElement()) {
+        const QDomElement element = node.toElement();
+        const QDomNamedNodeMap attributes = element.attributes();
+        QStringList pairs;
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomAttr attribute = attributes.item(i).toAttr();
+            pairs << attribute.name() + QStringLiteral("=\"") + attribute.value() + QLatin1Char('"');
+        }
+        pairs.sort();
+        text += QLatin1Char('<') + element.tagName();
+        for (const QString& pair : std::as_const(pairs))
+            text += QLatin1Char(' ') + pair;
+        text += QLatin1Char('>');
+    } else if (node.isText()) {
+        text += node.nodeValue();
+    }
+    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        text += canonicalXml(child);
+    if (node.isElement())
+        text += QStringLiteral("</") + node.toElement().tagName() + QLatin1Char('>');
+    return text;
+}
+
 void tst_KpFlashPreview::funXml_data()
 {
     QTest::addColumn<QByteArray>("templateText");
@@ -448,7 +476,7 @@ void tst_KpFlashPreview::funXml()
         return;
     }
     QVERIFY(want.setContent(expected));
-    QCOMPARE(got.toString(1), want.toString(1));
+    QCOMPARE(canonicalXml(got), canonicalXml(want));
     QVERIFY(xml.contains("\n <image "));
     QVERIFY(xml.contains("\n  <caption>"));
 }
