@@ -136,3 +136,30 @@ FullDesktop::~FullDesktop()
 {
     KpOrder::setFreeSpaceProvider({});
 }
+
+DesktopTooSmallForTheImage::DesktopTooSmallForTheImage(KpCDTestOrder& order)
+{
+    order.plugin.written.insert(QStringLiteral("book_pages.pdf"), QByteArray(20000000, 'p'));
+    const QString desktop = KpConfig::cdImageDirectory();
+    KpOrder::setFreeSpaceProvider([desktop](const QString& folder, double& total, double& free) {
+        total = 1e9;
+        free = folder.startsWith(desktop) ? 3e6 : 1e9;
+        return true;
+    });
+}
+
+DesktopTooSmallForTheImage::~DesktopTooSmallForTheImage()
+{
+    KpOrder::setFreeSpaceProvider({});
+}
+
+QPair<int, int> imageBoxFigures(const QString& box)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^Writing diskimage failed\\.\\|.*for the disc image of your order: it "
+                                          "needs about (\\d+) MB, and (\\d+) MB are free\\."))
+            .match(box);
+    if (!match.hasMatch())
+        return { -1, -1 };
+    return { match.captured(1).toInt(), match.captured(2).toInt() };
+}

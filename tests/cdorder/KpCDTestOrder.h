@@ -4,6 +4,7 @@
 #include "KpTestUiEnvironment.h"
 #include "OrderXmlTestSupport.h"
 
+#include <QtCore/QPair>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -68,5 +69,20 @@ public:
     FullDesktop(const FullDesktop&) = delete;
     FullDesktop& operator=(const FullDesktop&) = delete;
 };
+
+// While it lives, the desktop has 3 MB of room and the book's order files take 20 MB, so that
+// the disc image of the test cart does not fit; every other folder has room.
+class DesktopTooSmallForTheImage
+{
+public:
+    explicit DesktopTooSmallForTheImage(KpCDTestOrder& order);
+    ~DesktopTooSmallForTheImage();
+    DesktopTooSmallForTheImage(const DesktopTooSmallForTheImage&) = delete;
+    DesktopTooSmallForTheImage& operator=(const DesktopTooSmallForTheImage&) = delete;
+};
+
+// The megabytes the image box ("title|text") says are needed and free: -1 each when the box
+// is not that box.
+QPair<int, int> imageBoxFigures(const QString& box);
 
 #endif

@@ -336,7 +336,7 @@ private slots:
                      QStringList{ QStringLiteral(
                          "Writing diskimage failed.|<qt>A problem occured while writing the diskimage.<br><br>There "
                          "is not enough free disc space in the folder %1 for the disc image of your order: it needs "
-                         "about 10 MB, and 0 MB are free.<br><br>Please free some disc space on that drive (for "
+                         "about 11 MB, and 0 MB are free.<br><br>Please free some disc space on that drive (for "
                          "example by deleting files you no longer need and emptying the waste basket), then write "
                          "the CD again: the addresses and choices you entered are kept.</qt>").arg(desktop) });
             QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
@@ -350,6 +350,27 @@ private slots:
         w->next();
         passAlbumPage();
         QCOMPARE(w->currentPage(), w->finalCDScreen());
+    }
+
+    // The image does not fit: the box names what the next try needs on the desktop's drive
+    // (the order's files put together again and the image of them beside) and the room there
+    // once this attempt's files are gone, so that freeing the difference is enough.
+    void imageBoxNamesWhatTheNextTryNeeds()
+    {
+        ProbeCDWizard* w = wizard(QStringLiteral("<must_confirm_agb>false</must_confirm_agb>"));
+        toBurnerSelection();
+        const DesktopTooSmallForTheImage small(*myOrder);
+        myOrder->burner->buildSucceeds = false;
+        KpTestSupport::boxTexts().clear();
+        w->next();
+        QCOMPARE(w->currentPage(), w->selectBurnerScreen());
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        const QPair<int, int> figures = imageBoxFigures(KpTestSupport::boxTexts().first());
+        // The book's files are 20 MB: put together again they take 20 MB, and their image at
+        // least as much again; 3 MB are free beside them, 23 MB once they are removed.
+        QVERIFY2(figures.first >= 40 && figures.first <= 45, qPrintable(KpTestSupport::boxTexts().first()));
+        QCOMPARE(figures.second, 23);
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
     }
 
     // The price list no longer holds the product of two lines: one box names both lines and

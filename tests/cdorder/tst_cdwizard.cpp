@@ -714,7 +714,7 @@ private slots:
         const QString desktop = QDir::toNativeSeparators(QDir(KpCDOrderCollector::cdImageDirectory()).absolutePath());
         const QString box = QStringLiteral(
             "Writing diskimage failed.|<qt>A problem occured while writing the diskimage.<br><br>There is not enough "
-            "free disc space in the folder %1 for the disc image of your order: it needs about 10 MB, and 0 MB are "
+            "free disc space in the folder %1 for the disc image of your order: it needs about 11 MB, and 0 MB are "
             "free.<br><br>Please free some disc space on that drive (for example by deleting files you no longer "
             "need and emptying the waste basket), then write the CD again: the addresses and choices you entered "
             "are kept.</qt>").arg(desktop);
@@ -739,6 +739,28 @@ private slots:
         QVERIFY(myWizard->isVisible());
         QCOMPARE(KpTestSupport::boxTexts(), QStringList{ QStringLiteral("There is no CD in the disk drive.|Please insert a blank CD.") });
         QVERIFY(myOrder->burner->calls.join(QLatin1Char(',')).contains(QLatin1String("burn|")));
+    }
+
+    // The image does not fit: the box names what the next try needs on the desktop's drive
+    // (the order's files put together again and the image of them beside) and the room there
+    // once this attempt's files are gone, so that freeing the difference is enough.
+    void imageBoxNamesWhatTheNextTryNeeds()
+    {
+        const DesktopTooSmallForTheImage small(*myOrder);
+        myOrder->burner->buildSucceeds = false;
+        QVERIFY(start());
+        auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(myWizard->currentPage());
+        QVERIFY(select);
+        KpTestSupport::boxTexts().clear();
+        progress(myWizard.get());
+        QVERIFY(QTest::qWaitFor([&] { return myWizard->currentPage() == select || !myWizard->isVisible(); }, 10000));
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        const QPair<int, int> figures = imageBoxFigures(KpTestSupport::boxTexts().first());
+        // The book's files are 20 MB: put together again they take 20 MB, and their image at
+        // least as much again; 3 MB are free beside them, 23 MB once they are removed.
+        QVERIFY2(figures.first >= 40 && figures.first <= 45, qPrintable(KpTestSupport::boxTexts().first()));
+        QCOMPARE(figures.second, 23);
+        QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
     }
 
     // A full desktop while the disc is put together: the disc box, then the customer is back on

@@ -16,6 +16,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStorageInfo>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFrame>
@@ -154,15 +155,28 @@ bool KpCDBurnRun::tellWhenTheImageDoesNotFit(const QString& orderFolder, const Q
     if (!KpOrder::freeSpace(folder, total, free))
         return false;
     // The image holds every file of the order folder, and a little more for its directory.
-    qint64 needed = 0;
+    qint64 collected = 0;
     QDirIterator files(orderFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         files.next();
-        needed += files.fileInfo().size();
+        collected += files.fileInfo().size();
     }
-    needed = qMax<qint64>(needed + needed / 20 + 1024 * 1024, qint64(KpDiscSpace::leastFreeBytesForWork));
-    if (free >= double(needed))
+    const qint64 image = qMax<qint64>(collected + collected / 20 + 1024 * 1024,
+                                      qint64(KpDiscSpace::leastFreeBytesForWork));
+    // What the failed attempt wrote of the image is removed after this box.
+    const QFileInfo partial(imagePath);
+    if (partial.isFile())
+        free += double(partial.size());
+    if (free >= double(image))
         return false;
+    // The order folder is removed after this box too, and put together again at the next
+    // try: on the image's drive its files are room that is free then, and room the next try
+    // needs beside the image.  The box names what the next try needs and what is free for it.
+    qint64 needed = image;
+    if (!orderFolder.isEmpty() && QStorageInfo(orderFolder).rootPath() == QStorageInfo(folder).rootPath()) {
+        needed += collected;
+        free += double(collected);
+    }
     // Megabytes of a million bytes, the need rounded up and the room down.
     const auto megabytes = [](double bytes) { return QString::number(qint64((bytes + 999999.0) / 1e6)); };
     const auto freeMegabytes = [](double bytes) { return QString::number(qint64(bytes / 1e6)); };
