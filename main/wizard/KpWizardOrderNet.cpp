@@ -420,12 +420,12 @@ bool KpWizardOrderNet::tellStoredOrder(const KpNetworking::StoredOrder& answer, 
     case KpNetworking::StoredOrder::SessionExpired: {
         const QString why =
             answer.state == KpNetworking::StoredOrder::NotReached
-                ? KpTR::TRANSLATE(tr("The lab's server could not be reached, so it could not be asked whether it "
-                                     "placed %1. The closing of the order was sent, so the lab may have placed it. "
+                ? KpTR::TRANSLATE(tr("The lab's server could not be reached or gave no answer, so it could not be "
+                                     "asked whether it placed %1. The closing of the order was sent, so the lab may have placed it. "
                                      "The program asks the lab again the next time you order or start the program, "
                                      "and tells you. Your shopping cart is kept."),
-                                  tr("@Der Server des Labors war nicht erreichbar, deshalb konnte er nicht gefragt "
-                                     "werden, ob er %1 angenommen hat. Der Abschluss des Auftrages wurde gesendet, "
+                                  tr("@Der Server des Labors war nicht erreichbar oder hat keine Antwort gegeben, "
+                                     "deshalb konnte er nicht gefragt werden, ob er %1 angenommen hat. Der Abschluss des Auftrages wurde gesendet, "
                                      "deshalb hat das Labor ihn möglicherweise angenommen. Das Programm fragt beim "
                                      "Labor erneut nach, wenn Sie das nächste Mal bestellen oder das Programm starten, "
                                      "und teilt es Ihnen mit. Ihr Warenkorb bleibt erhalten."))

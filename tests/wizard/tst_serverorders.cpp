@@ -1290,7 +1290,8 @@ private slots:
     //  - answered: nothing stored, nothing asked later;
     //  - lost after the lab closed (the lab's server not reachable for the question right after,
     //    so the next start asks): placed, told at once at the next start, no question;
-    //  - the same with the lab not reached at the next start and at the try after it: each time
+    //  - the same with the lab not reached (or refusing the question with an error of its own)
+    //    at the next start and at the try after it: each time
     //    the box that it is not known whether the order was placed, nothing offered over it;
     //    then, the lab reached, placed;
     //  - lost before the lab closed: the order is open, the question comes, each answer does
@@ -1305,7 +1306,7 @@ private slots:
         QTest::addColumn<QString>("answer");
         for (const char* kind : { "configurable", "classic" }) {
             for (const char* closing : { "answered", "lost after the lab closed", "lost after the lab closed, not asked at first",
-                                         "lost before the lab closed" }) {
+                                         "lost after the lab closed, question refused at first", "lost before the lab closed" }) {
                 for (const char* answer : { "Continue transfer", "Cancel transfer", "Start new order" })
                     QTest::addRow("%s, %s, %s", kind, closing, answer) << kind << closing << answer;
             }
@@ -1320,7 +1321,10 @@ private slots:
             QVERIFY(lab.server.restart());
         const bool after = closing.startsWith(QLatin1String("lost after"));
         const bool before = closing.startsWith(QLatin1String("lost before"));
-        const bool notAskedAtFirst = closing.endsWith(QLatin1String("not asked at first"));
+        // The lab not reached for the question (the connection dropped), or answering it with an
+        // error of its own.
+        const bool refusedAtFirst = closing.endsWith(QLatin1String("question refused at first"));
+        const bool notAskedAtFirst = closing.endsWith(QLatin1String("not asked at first")) || refusedAtFirst;
         QString scenario;
         if (after)
             scenario = QStringLiteral("closeOrder|lost|||1\ncloseOrder|drop|||1\ngetCurrentOpenOrder|drop|||1\n");
@@ -1364,12 +1368,13 @@ private slots:
             // it is not known, names the order and what to do; nothing is offered over it (no
             // question, no resume, no new order) and the stored order stays to be asked again.
             const QString notKnown = QStringLiteral(
-                "Whether your order was placed is not known.|<qt>The lab's server could not be reached, so it could not "
-                "be asked whether it placed your order %1. The closing of the order was sent, so the lab may have placed "
+                "Whether your order was placed is not known.|<qt>The lab's server could not be reached or gave no "
+                "answer, so it could not be asked whether it placed your order %1. The closing of the order was sent, so the lab may have placed "
                 "it. The program asks the lab again the next time you order or start the program, and tells you. Your "
                 "shopping cart is kept. Please look for the lab's confirmation e-mail or ask the lab, naming the order "
                 "number %1, before you order the same pictures again.</qt>").arg(orderID);
-            QVERIFY(lab.server.setScenario(QStringLiteral("getCurrentOpenOrder|drop|||2\n")));
+            QVERIFY(lab.server.setScenario(refusedAtFirst ? QStringLiteral("getCurrentOpenOrder|code|5000|Service busy|2\n")
+                                                          : QStringLiteral("getCurrentOpenOrder|drop|||2\n")));
             for (int attempt = 1; attempt <= 2; ++attempt) {
                 lab.server.clearCalls();
                 KpTestSupport::boxTexts().clear();
