@@ -730,7 +730,7 @@ void KpLumoraController::startWizardNet()
     // one it placed, or of which it cannot tell, is not ordered again over the customer's head.
     KpWizardOrderNet::Settled settled = KpWizardOrderNet::Settled::None;
     if (!config->sessionID().isEmpty())
-        settled = KpWizardOrderNet::settleStoredOrder(*KpOrder::instance(), mainApplicationWindow);
+        settled = KpWizardOrderNet::settleStoredOrder(*KpOrder::instance(), mainApplicationWindow, nullptr, true);
     if (settled == KpWizardOrderNet::Settled::Told)
         return;
     if (!config->sessionID().isEmpty()) {
@@ -811,10 +811,10 @@ void KpLumoraController::startWizardResumeIfNeccessary()
     KpWizardOrderNet::settleOpenedOrder(mainApplicationWindow);
     if (!config->hasResumeSession())
         return;
-    // The lab is asked what became of the order first: only an order still open (or one the
-    // lab could not be asked about) offers its transfer to continue.
+    // The lab is asked what became of the order first: only an order still open (or one never
+    // asked to be closed that the lab could not be asked about) offers its transfer to continue.
     const KpWizardOrderNet::Settled settled =
-        KpWizardOrderNet::settleStoredOrder(*KpOrder::instance(), mainApplicationWindow);
+        KpWizardOrderNet::settleStoredOrder(*KpOrder::instance(), mainApplicationWindow, nullptr, true);
     if (settled != KpWizardOrderNet::Settled::Open && settled != KpWizardOrderNet::Settled::NotReached)
         return;
     KpMessageBox box(QMessageBox::Question,

@@ -413,11 +413,14 @@ KpWizPageOrder* KpWizPageOrderSendClose::clone(const KpWizConfigPage& element, Q
 
 bool KpWizPageOrderSendClose::isComplete() const
 {
-    return myResult != KpNetworking::NoAnswer;
+    return myAnswered && myResult != KpNetworking::NoAnswer;
 }
 
 qint8 KpWizPageOrderSendClose::validate()
 {
+    // Pressed while the closing is still under way (or its question stands): nothing happens.
+    if (!myAnswered)
+        return 1;
     if (myResult != KpNetworking::NoAnswer) {
         if (KpOrder* cart = order())
             cart->setNeedsSave(false);
@@ -428,6 +431,8 @@ qint8 KpWizPageOrderSendClose::validate()
 void KpWizPageOrderSendClose::initialize()
 {
     KpWizPageOrder::initialize();
+    myAnswered = false;
+    emit completeChanged();
     QTimer::singleShot(closeDelay, this, &KpWizPageOrderSendClose::closeOrder);
 }
 
@@ -604,6 +609,7 @@ void KpWizPageOrderSendClose::closeOrder()
         }
     }
     myResult = showNetworkError(*net, myResult);
+    myAnswered = true;
     emit completeChanged();
     if (KpWizardOwn* shell = wizard())
         shell->onButtonClicked(KpWizardOwn::Progress);

@@ -122,6 +122,9 @@ private:
 
     QProgressDialog* myProgress = nullptr;
     KpNetworking::NetworkSuccess myResult = KpNetworking::ServerError;
+    // The lab's answer to the closing is in (or the customer told what became of the order):
+    // until then the page cannot be left forwards.
+    bool myAnswered = false;
 };
 
 #endif // KPWIZPAGEORDERSEND_H

@@ -248,6 +248,32 @@ void KpWizardOrderNet::leaveOrder(KpNetworking* net, KpOrder& cart, const QStrin
     cart.setOrderSent(false);
 }
 
+namespace {
+
+// "your order 700003" / "your last order" as the boxes name a stored order.
+QString yourOrder(const QString& orderID)
+{
+    return orderID.isEmpty()
+               ? KpTR::TRANSLATE(QCoreApplication::translate("KpWizardOrderNet", "your last order"),
+                                 QCoreApplication::translate("KpWizardOrderNet", "@Ihren letzten Auftrag"))
+               : KpTR::TRANSLATE(QCoreApplication::translate("KpWizardOrderNet", "your order %1"),
+                                 QCoreApplication::translate("KpWizardOrderNet", "@Ihren Auftrag %1"))
+                     .arg(orderID);
+}
+
+void showStoredOrderBox(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& name,
+                        QWidget* parent)
+{
+    Q_UNUSED(parent);
+    KpPLUGIN::KpMessageBox box(icon, title,
+                               KpPLUGIN::KpMessageText::rich(QStringLiteral("<qt>") + text + QStringLiteral("</qt>")),
+                               QMessageBox::Ok, QMessageBox::Ok);
+    box.setObjectName(name);
+    box.exec();
+}
+
+} // namespace
+
 bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, KpNetworking* net)
 {
     std::unique_ptr<KpNetworking> own;
@@ -255,6 +281,8 @@ bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, Kp
         own.reset(KpNetworkingFactory().createNetworking());
         net = own.get();
     }
+    // The order's number, for the boxes (the session and its record go once it is cancelled).
+    const QString orderID = KpConfig::hasInstance() ? KpConfig::instance()->sessionOrderID() : QString();
     KpNetworking::GiveUp result = KpNetworking::NotReached;
     {
         std::unique_ptr<QProgressDialog> progress(createProgressDialog(1, parent));
@@ -263,8 +291,18 @@ bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, Kp
         if (net)
             result = net->giveUpStoredOrder(&cart, QStringLiteral("interrupted order given up by the customer"));
     }
-    if (result == KpNetworking::GivenUp)
+    if (result == KpNetworking::GivenUp) {
+        showStoredOrderBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(tr("The interrupted order was cancelled."), tr("@Der unterbrochene Auftrag wurde abgebrochen.")),
+            KpTR::TRANSLATE(tr("The lab has cancelled %1, together with the payments reserved for it: it was not "
+                               "placed. Your shopping cart is kept."),
+                            tr("@Das Labor hat %1 abgebrochen, zusammen mit den dafür vorgemerkten Zahlungen: Er "
+                               "wurde nicht angenommen. Ihr Warenkorb bleibt erhalten."))
+                .arg(yourOrder(orderID.toHtmlEscaped())),
+            QStringLiteral("interruptedOrderCancelledBox"), parent);
         return true;
+    }
     if (result == KpNetworking::NotOpen) {
         // The lab no longer holds the order open: it may have placed it.  It is asked, and the
         // customer told, before anything else; a new order goes on only over one not placed.
@@ -319,6 +357,9 @@ bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, Kp
                + QLatin1Char(' ') + askedAgain;
         break;
     }
+    if (!orderID.isEmpty())
+        text += QLatin1Char(' ')
+                + KpTR::TRANSLATE(tr("The order number is %1."), tr("@Die Auftragsnummer ist %1.")).arg(orderID);
     KpPLUGIN::KpMessageBox box(QMessageBox::Warning, title,
                                KpPLUGIN::KpMessageText::rich(QStringLiteral("<qt>") + text.toHtmlEscaped()
                                                              + QStringLiteral("</qt>")),
@@ -329,31 +370,6 @@ bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, Kp
     return result == KpNetworking::SessionExpired;
 }
 
-namespace {
-
-// "your order 700003" / "your last order" as the boxes name a stored order.
-QString yourOrder(const QString& orderID)
-{
-    return orderID.isEmpty()
-               ? KpTR::TRANSLATE(QCoreApplication::translate("KpWizardOrderNet", "your last order"),
-                                 QCoreApplication::translate("KpWizardOrderNet", "@Ihren letzten Auftrag"))
-               : KpTR::TRANSLATE(QCoreApplication::translate("KpWizardOrderNet", "your order %1"),
-                                 QCoreApplication::translate("KpWizardOrderNet", "@Ihren Auftrag %1"))
-                     .arg(orderID);
-}
-
-void showStoredOrderBox(QMessageBox::Icon icon, const QString& title, const QString& text, const QString& name,
-                        QWidget* parent)
-{
-    Q_UNUSED(parent);
-    KpPLUGIN::KpMessageBox box(icon, title,
-                               KpPLUGIN::KpMessageText::rich(QStringLiteral("<qt>") + text + QStringLiteral("</qt>")),
-                               QMessageBox::Ok, QMessageBox::Ok);
-    box.setObjectName(name);
-    box.exec();
-}
-
-} // namespace
 
 bool KpWizardOrderNet::tellStoredOrder(const KpNetworking::StoredOrder& answer, QWidget* parent)
 {
@@ -399,10 +415,22 @@ bool KpWizardOrderNet::tellStoredOrder(const KpNetworking::StoredOrder& answer, 
                 .arg(order),
             QStringLiteral("storedOrderSessionDroppedBox"), parent);
         return true;
+    case KpNetworking::StoredOrder::NotReached:
     case KpNetworking::StoredOrder::Unknown:
     case KpNetworking::StoredOrder::SessionExpired: {
         const QString why =
-            answer.state == KpNetworking::StoredOrder::Unknown
+            answer.state == KpNetworking::StoredOrder::NotReached
+                ? KpTR::TRANSLATE(tr("The lab's server could not be reached or gave no answer, so it could not be "
+                                     "asked whether it placed %1. The closing of the order was sent, so the lab may have placed it. "
+                                     "The program asks the lab again the next time you order or start the program, "
+                                     "and tells you. Your shopping cart is kept."),
+                                  tr("@Der Server des Labors war nicht erreichbar oder hat keine Antwort gegeben, "
+                                     "deshalb konnte er nicht gefragt werden, ob er %1 angenommen hat. Der Abschluss des Auftrages wurde gesendet, "
+                                     "deshalb hat das Labor ihn möglicherweise angenommen. Das Programm fragt beim "
+                                     "Labor erneut nach, wenn Sie das nächste Mal bestellen oder das Programm starten, "
+                                     "und teilt es Ihnen mit. Ihr Warenkorb bleibt erhalten."))
+                      .arg(order)
+            : answer.state == KpNetworking::StoredOrder::Unknown
                 ? KpTR::TRANSLATE(tr("The lab's server does not tell whether it placed %1; the order is no longer "
                                      "open there."),
                                   tr("@Der Server des Labors gibt nicht an, ob es %1 angenommen hat; der Auftrag ist "
@@ -459,7 +487,8 @@ bool KpWizardOrderNet::askToCloseAgain()
     return box.clickedButton() == box.button(QMessageBox::Retry);
 }
 
-KpWizardOrderNet::Settled KpWizardOrderNet::settleStoredOrder(KpOrder& cart, QWidget* parent, KpNetworking* net)
+KpWizardOrderNet::Settled KpWizardOrderNet::settleStoredOrder(KpOrder& cart, QWidget* parent, KpNetworking* net,
+                                                               bool tellNotReached)
 {
     if (!KpConfig::hasInstance() || KpConfig::instance()->sessionID().isEmpty())
         return Settled::None;
@@ -484,6 +513,12 @@ KpWizardOrderNet::Settled KpWizardOrderNet::settleStoredOrder(KpOrder& cart, QWi
         return Settled::Open;
     case KpNetworking::StoredOrder::NotReached:
         qWarning() << "KpWizardOrderNet::settleStoredOrder --- the lab was not reached; the stored order stays.";
+        // The close was sent: the lab may have placed the order, so neither its transfer nor
+        // a new order is offered over it; the customer is told, and it is asked again later.
+        if (tellNotReached && KpConfig::instance()->sessionClosing()) {
+            tellStoredOrder(answer, parent);
+            return Settled::Told;
+        }
         return Settled::NotReached;
     case KpNetworking::StoredOrder::Placed:
         cart.setInvoiceNumber(answer.invoiceNumber);

@@ -87,8 +87,10 @@ public:
     // is asked what became of it, with a wait dialog; unless it is still open or the lab was
     // not reached, one box tells the customer (placed with its invoice number, not placed, or
     // that the lab cannot tell and what to do) and the stored session is removed.  net null: a
-    // client of its own.
-    static Settled settleStoredOrder(KpOrder& cart, QWidget* parent, KpNetworking* net = nullptr);
+    // client of its own.  With tellNotReached, an order whose close was sent and which the lab
+    // could not be asked about is told as not known (Told): nothing may be offered over it.
+    static Settled settleStoredOrder(KpOrder& cart, QWidget* parent, KpNetworking* net = nullptr,
+                                     bool tellNotReached = false);
     // An order the lab opened whose transfer never began, left open when the program ended, is
     // closed there through its own session and the customer is told it was not placed.  Nothing
     // is said while the lab is not reached (the record stays for the next try).

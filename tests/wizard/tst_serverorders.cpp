@@ -94,6 +94,8 @@ public:
     virtual bool ended() const = 0;
     // Logged in as the demo account and past its address: on the choice of delivery and payment.
     virtual bool toChoice() = 0;
+    // The wizard's own button that goes on (the configurable wizard's; none for the classic).
+    virtual QPushButton* goOnButton() const { return nullptr; }
     // The offer's terms accepted, where the offer asks for them.
     void acceptTerms()
     {
@@ -159,6 +161,7 @@ public:
     void cancel() override { wizard->onButtonClicked(KpWizardOwn::Cancel); }
     QWidget* page() const override { return wizard->currentPage(); }
     bool ended() const override { return wizard->result() == QDialog::Rejected; }
+    QPushButton* goOnButton() const override { return wizard->button(KpWizardOwn::Progress); }
     QString at() const override
     {
         KpWizPageOrder* page = wizard->pageOrder(wizard->currentId());
@@ -841,7 +844,8 @@ private slots:
 
     // An order whose transfer broke off stays open on the server until the customer gives it up
     // at the next start ("Cancel transfer") or at Order ("Start new order"): then it is closed
-    // there with the abort, through the stored session, and only then is the session removed.
+    // there with the abort, through the stored session, and only then is the session removed;
+    // one box tells the customer that the order was cancelled at the lab.
     // While the server cannot be reached one box says so, the session stays and no new order
     // starts; given up again once the server is back, the order is closed.  A second interrupted
     // order in the same run is given up the same way.  Both wizard kinds.
@@ -862,7 +866,11 @@ private slots:
         const QString notCancelled = QStringLiteral(
             "The interrupted order was not cancelled.|<qt>The lab's server could not be reached, so the interrupted "
             "order is still open there. Please check your internet connection. The next time you order or start "
-            "the program you are asked again and can cancel the order or continue its transfer.</qt>");
+            "the program you are asked again and can cancel the order or continue its transfer. The order number "
+            "is %1.</qt>");
+        const QString cancelled = QStringLiteral(
+            "The interrupted order was cancelled.|<qt>The lab has cancelled your order %1, together with the payments "
+            "reserved for it: it was not placed. Your shopping cart is kept.</qt>");
         const QStringList newOrder = road == QLatin1String("order") ? QStringList{ "new order" } : QStringList();
         if (lab.server.process.state() == QProcess::NotRunning)
             QVERIFY(lab.server.restart());
@@ -883,7 +891,7 @@ private slots:
                 // the server still away: told, kept, no new order
                 KpTestSupport::boxTexts().clear();
                 QCOMPARE(giveUp(road), QStringList());
-                QCOMPARE(KpTestSupport::boxTexts(), (QStringList{ question, notCancelled }));
+                QCOMPARE(KpTestSupport::boxTexts(), (QStringList{ question, notCancelled.arg(orderID) }));
                 QCOMPARE(KpConfig::instance()->sessionID(), session);
                 QVERIFY(KpTestSupport::readText(settings).contains(session));
             }
@@ -892,7 +900,7 @@ private slots:
             lab.server.clearCalls();
             KpTestSupport::boxTexts().clear();
             QCOMPARE(giveUp(road), newOrder);
-            QCOMPARE(KpTestSupport::boxTexts(), QStringList{ question });
+            QCOMPARE(KpTestSupport::boxTexts(), (QStringList{ question, cancelled.arg(orderID) }));
             QCOMPARE(orderCalls(), QStringList{ "closeOrder" });
             QCOMPARE(orderState(orderID), QStringLiteral("closed"));
             QVERIFY(KpConfig::instance()->sessionID().isEmpty());
@@ -1186,8 +1194,12 @@ private slots:
 
     // An order of either wizard, paid by invoice, to its closing, with the demo server's
     // scenario during the sending and the closing (empty: as usual).  The wizard is then left
-    // as the customer leaves it.  Answers the server's order ID.
-    QString orderToItsClosing(Run* run, const QString& scenario)
+    // as the customer leaves it.  Answers the server's order ID.  The customer presses the
+    // wizard's button that goes on as soon as the closing page shows (in *pressedEarly, where
+    // the wizard stood before and after), and every box is answered with OK; in *pressable the
+    // boxes under which that button could be pressed.
+    QString orderToItsClosing(Run* run, const QString& scenario, QString* pressedEarly = nullptr,
+                              QStringList* pressable = nullptr)
     {
         if (!fillCart(run, false).isEmpty())
             return QString();
@@ -1202,13 +1214,39 @@ private slots:
         if (orderID.isEmpty() || !lab.server.setScenario(scenario))
             return QString();
         KpTestSupport::boxTexts().clear();
+        QStringList underBoxes;
+        KpPLUGIN::KpMessageBox::setAnswerPolicy([run, &underBoxes](KpPLUGIN::KpMessageBox* box) {
+            KpTestSupport::boxTexts() << box->text() + QLatin1Char('|') + box->informativeText();
+            if (QPushButton* goOn = run->goOnButton(); goOn && goOn->isEnabled())
+                underBoxes << box->text();
+            return box->button(QMessageBox::Ok);
+        });
+        // The closing page waits a little before it sends the close: the customer presses the
+        // button then, before the lab has answered.
+        KpWizPageOrderSendClose::setStartDelay(400);
         run->next();
-        // Closed, or the closing told in a box.
-        if (!QTest::qWaitFor([&] { return !KpTestSupport::boxTextsButPriceNotes().isEmpty()
-                                          || orderState(orderID) == QLatin1String("closed with invoice"); },
-                             60000))
+        const bool waited = QTest::qWaitFor(
+            [&] {
+                if (pressedEarly && pressedEarly->isEmpty() && run->goOnButton()
+                    && qobject_cast<KpWizPageOrderSendClose*>(run->page())) {
+                    const QString closingPage = run->at();
+                    const bool enabled = run->goOnButton()->isEnabled();
+                    run->goOnButton()->click();
+                    *pressedEarly = closingPage + (enabled ? QStringLiteral(" (enabled) -> ") : QStringLiteral(" -> "))
+                                    + run->at();
+                }
+                // Closed, or the closing told in a box.
+                return !KpTestSupport::boxTextsButPriceNotes().isEmpty()
+                       || orderState(orderID) == QLatin1String("closed with invoice");
+            },
+            60000);
+        KpWizPageOrderSendClose::setStartDelay(0);
+        if (!waited)
             return QString();
         QTest::qWait(300);
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        if (pressable)
+            *pressable = underBoxes;
         run->cancel();
         lab.server.setScenario(QString());
         return orderID;
@@ -1252,10 +1290,15 @@ private slots:
     //  - answered: nothing stored, nothing asked later;
     //  - lost after the lab closed (the lab's server not reachable for the question right after,
     //    so the next start asks): placed, told at once at the next start, no question;
-    //  - the same with the lab not reached for the first question at the next start, so that
-    //    the customer is asked and answers: the lab's "No open order" asks it again and tells;
+    //  - the same with the lab not reached (or refusing the question with an error of its own)
+    //    at the next start and at the try after it: each time
+    //    the box that it is not known whether the order was placed, nothing offered over it;
+    //    then, the lab reached, placed;
     //  - lost before the lab closed: the order is open, the question comes, each answer does
-    //    what it says (continued and placed, cancelled, a new order after the cancelled one).
+    //    what it says (continued and placed, cancelled with a box that says so, a new order
+    //    after the cancelled one).
+    // The configurable wizard's closing page cannot be left forwards before the lab has
+    // answered, and its button to go on is not pressable under any box.
     void lostClosings_data()
     {
         QTest::addColumn<QString>("kind");
@@ -1263,7 +1306,7 @@ private slots:
         QTest::addColumn<QString>("answer");
         for (const char* kind : { "configurable", "classic" }) {
             for (const char* closing : { "answered", "lost after the lab closed", "lost after the lab closed, not asked at first",
-                                         "lost before the lab closed" }) {
+                                         "lost after the lab closed, question refused at first", "lost before the lab closed" }) {
                 for (const char* answer : { "Continue transfer", "Cancel transfer", "Start new order" })
                     QTest::addRow("%s, %s, %s", kind, closing, answer) << kind << closing << answer;
             }
@@ -1278,15 +1321,27 @@ private slots:
             QVERIFY(lab.server.restart());
         const bool after = closing.startsWith(QLatin1String("lost after"));
         const bool before = closing.startsWith(QLatin1String("lost before"));
-        const bool notAskedAtFirst = closing.endsWith(QLatin1String("not asked at first"));
+        // The lab not reached for the question (the connection dropped), or answering it with an
+        // error of its own.
+        const bool refusedAtFirst = closing.endsWith(QLatin1String("question refused at first"));
+        const bool notAskedAtFirst = closing.endsWith(QLatin1String("not asked at first")) || refusedAtFirst;
         QString scenario;
         if (after)
             scenario = QStringLiteral("closeOrder|lost|||1\ncloseOrder|drop|||1\ngetCurrentOpenOrder|drop|||1\n");
         else if (before)
             scenario = QStringLiteral("closeOrder|drop|||2\ngetCurrentOpenOrder|drop|||1\n");
         auto run = newRun(kind);
-        const QString orderID = orderToItsClosing(run.get(), scenario);
+        QString pressedEarly;
+        QStringList pressable;
+        const QString orderID = orderToItsClosing(run.get(), scenario, &pressedEarly, &pressable);
         QVERIFY2(!orderID.isEmpty(), qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+        // The closing page cannot be left forwards before the lab's answer is in, nor under a box.
+        if (kind == QLatin1String("configurable")) {
+            QVERIFY(!pressedEarly.isEmpty());
+            const QString closingPage = pressedEarly.section(QStringLiteral(" -> "), 0, 0);
+            QCOMPARE(pressedEarly, closingPage + QStringLiteral(" -> ") + closingPage);
+        }
+        QCOMPARE(pressable, QStringList());
         const QString invoice = QStringLiteral("R-") + orderID;
         const QString unconfirmed = QStringLiteral(
             "The server is currently unable to send an order completion confirmation. This doesn't have to mean "
@@ -1306,13 +1361,34 @@ private slots:
         run.reset();
 
         const QString road = answer == QLatin1String("Start new order") ? QStringLiteral("order") : QStringLiteral("start");
-        // The lab not reached for the first question at the next start.
-        if (notAskedAtFirst)
-            QVERIFY(lab.server.setScenario(QStringLiteral("getCurrentOpenOrder|drop|||1\n")));
+        const QString question = QStringLiteral("Transfer interrupted.|The last order was not transferred completely.");
+        if (notAskedAtFirst) {
+            // The lab not reached at the next start nor at the try after it in the same run: the
+            // close was sent, so the lab may have placed the order.  Each time one box says that
+            // it is not known, names the order and what to do; nothing is offered over it (no
+            // question, no resume, no new order) and the stored order stays to be asked again.
+            const QString notKnown = QStringLiteral(
+                "Whether your order was placed is not known.|<qt>The lab's server could not be reached or gave no "
+                "answer, so it could not be asked whether it placed your order %1. The closing of the order was sent, so the lab may have placed "
+                "it. The program asks the lab again the next time you order or start the program, and tells you. Your "
+                "shopping cart is kept. Please look for the lab's confirmation e-mail or ask the lab, naming the order "
+                "number %1, before you order the same pictures again.</qt>").arg(orderID);
+            QVERIFY(lab.server.setScenario(refusedAtFirst ? QStringLiteral("getCurrentOpenOrder|code|5000|Service busy|2\n")
+                                                          : QStringLiteral("getCurrentOpenOrder|drop|||2\n")));
+            for (int attempt = 1; attempt <= 2; ++attempt) {
+                lab.server.clearCalls();
+                KpTestSupport::boxTexts().clear();
+                QCOMPARE(nextStart(road, answer, orderID), QStringList());
+                QCOMPARE(KpTestSupport::boxTextsButPriceNotes(), QStringList{ notKnown });
+                QCOMPARE(orderCalls(), QStringList());
+                QCOMPARE(lab.count(QStringLiteral("getCurrentOpenOrder")), 1);
+                QVERIFY(KpConfig::instance()->hasResumeSession());
+            }
+        }
+        // The lab reached (after a restart).
         lab.server.clearCalls();
         KpTestSupport::boxTexts().clear();
         const QStringList reached = nextStart(road, answer, orderID);
-        const QString question = QStringLiteral("Transfer interrupted.|The last order was not transferred completely.");
         const QString placed = QStringLiteral("Your order was placed.|<qt>The lab has placed your order %1 with the invoice "
                                               "number %2. Nothing more needs to be sent for it. Your shopping cart is "
                                               "kept; ordering it again would be a new order, charged again.</qt>")
@@ -1326,8 +1402,6 @@ private slots:
                 goneOn << QStringLiteral("new order");
             state = QStringLiteral("closed with invoice");
         } else if (after) {
-            if (notAskedAtFirst)
-                boxes << question;
             boxes << placed;
             state = QStringLiteral("closed with invoice");
         } else {
@@ -1336,13 +1410,16 @@ private slots:
                 goneOn << QStringLiteral("resume");
                 state = QStringLiteral("closed with invoice");
             } else {
+                // Given up: cancelled at the lab, and the customer told so.
+                boxes << QStringLiteral("The interrupted order was cancelled.|<qt>The lab has cancelled your order %1, "
+                                        "together with the payments reserved for it: it was not placed. Your shopping "
+                                        "cart is kept.</qt>")
+                             .arg(orderID);
                 if (answer == QLatin1String("Start new order"))
                     goneOn << QStringLiteral("new order");
                 state = QStringLiteral("closed");
             }
         }
-        if (after && notAskedAtFirst && answer == QLatin1String("Continue transfer"))
-            goneOn << QStringLiteral("resume");
         const QStringList shown = KpTestSupport::boxTextsButPriceNotes();
         QCOMPARE(shown, boxes);
         QCOMPARE(reached, goneOn);
