@@ -637,7 +637,7 @@ QStringList KpComplexProduct::check(int checkType)
             }
         }
         // What an order refused of the product as it is now (also foretold before it started).
-        const QString refused = KpPageVerdict::keptOrderRefusal(myContainer);
+        const QString refused = KpPageVerdict::keptOrderRefusal(*this);
         if (!refused.isEmpty()) {
             messages << refused;
             note("change");

@@ -283,18 +283,36 @@ QString messageOnProductInCart(const QString& text, const QString& productID,
 
 namespace {
 
-// The refusal goes with the design it was made of: a copy of the product (a duplicated line)
-// carries it, and every later judgement of that design finds it, whoever judges.
-void writeOrderRefusal(const KpComplexProduct& product, const QString& reason)
+// The refusal goes with the design it was made of: the fingerprint of the product's order
+// file (KpComplexProduct::trialFingerprint: its layout, the files of its pictures, what the
+// check of the file weighs), so that better pictures put in place of the refused ones end it
+// as a changed layout does. A copy of the product (a duplicated line) carries it, and every
+// later judgement of that design finds it, whoever judges.
+const char* const refusalKeyPrefix = "design ";
+
+QByteArray refusalKey(KpComplexProduct& product)
+{
+    const QByteArray fingerprint = product.trialFingerprint();
+    return fingerprint.isEmpty() ? QByteArray() : refusalKeyPrefix + fingerprint;
+}
+
+bool writeRefusalFile(const QString& containerPath, const QByteArray& key, const QString& reason)
+{
+    return KpPLUGIN::writeWholeFile(QDir(containerPath).filePath(QLatin1String(orderRefusalFile)),
+                                    key + '\n' + reason.toUtf8() + '\n');
+}
+
+void writeOrderRefusal(KpComplexProduct& product, const QString& reason)
 {
     const QString containerPath = product.containerDir().absolutePath();
-    const QByteArray layout = KpPLUGIN::KpVerdictStamp::ofLayout(containerPath);
-    if (reason.isEmpty() || layout.isEmpty())
+    if (reason.isEmpty())
+        return;
+    const QByteArray key = refusalKey(product);
+    if (key.isEmpty())
         return;
     // The reason is kept, not its sentence: the refusal is told in the language the program
     // speaks when it is told again.
-    if (!KpPLUGIN::writeWholeFile(QDir(containerPath).filePath(QLatin1String(orderRefusalFile)),
-                                  layout + '\n' + reason.toUtf8() + '\n'))
+    if (!writeRefusalFile(containerPath, key, reason))
         qWarning().noquote() << "KpPageVerdict::keepOrderRefusal --- WARNING: cannot keep the "
                                 "refusal in" << containerPath;
 }
@@ -307,15 +325,27 @@ void keepOrderRefusal(KpComplexProduct& product, const QString& reason)
     product.checkAndSave(KpGIBase::errors);
 }
 
-QString keptOrderRefusal(const QDir& container)
+QString keptOrderRefusal(KpComplexProduct& product)
 {
+    const QDir container = product.containerDir();
     QFile file(container.filePath(QLatin1String(orderRefusalFile)));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const QByteArray layout = file.readLine().trimmed();
+    const QByteArray key = file.readLine().trimmed();
     const QString reason = QString::fromUtf8(file.readAll()).trimmed();
     file.close();
-    if (!layout.isEmpty() && layout == KpPLUGIN::KpVerdictStamp::ofLayout(container.absolutePath())) {
+    bool holds = false;
+    if (key.startsWith(refusalKeyPrefix)) {
+        holds = key == refusalKey(product);
+    } else if (!key.isEmpty() && key == KpPLUGIN::KpVerdictStamp::ofLayout(container.absolutePath())) {
+        // Kept by an earlier version, below the state of the layout file alone: it holds for
+        // the product as it is found now, and from now on ends when its pictures change too.
+        holds = true;
+        const QByteArray now = refusalKey(product);
+        if (!now.isEmpty())
+            writeRefusalFile(container.absolutePath(), now, reason);
+    }
+    if (holds) {
         // A refusal kept by an earlier version holds its sentence.
         const QString text = refusalText(reason);
         return text.isEmpty() ? reason : text;
@@ -349,8 +379,14 @@ void keepOrderVerdict(const QString& containerPath, KpComplexProduct* product, b
         // verdict stays the same whoever judges it next (the editor, a start of the program,
         // a copy of the line) until the design changes.
         if (judgeOrderFile && !product->documentError()
-            && product->check(KpGIBase::errors).isEmpty())
-            writeOrderRefusal(*product, product->orderFileRefusalReason());
+            && product->check(KpGIBase::errors).isEmpty()) {
+            const QString refusal = product->orderFileRefusalReason();
+            // A trial the customer stopped tells nothing: the verdict kept and its stamp stay
+            // as they were, and the next order makes the product on trial again.
+            if (orderCheckCancelled())
+                return;
+            writeOrderRefusal(*product, refusal);
+        }
         product->checkAndSave(KpGIBase::errors);
         return;
     }

@@ -65,13 +65,17 @@ QString productInCart(const QString& productID, const QString& containerPath);
 QString messageOnProductInCart(const QString& text, const QString& productID,
                                const QString& containerPath);
 // An order refused the product's order files (refusalOfOrderFiles): the reason is kept in the
-// container with the state of the product's layout file, and the verdict written anew, so
+// container with the fingerprint of the product's order file (its layout, its pictures' files,
+// what the check of the file weighs), and the verdict written anew, so
 // that the cart marks the line and stops the next order before it starts.
 void keepOrderRefusal(KpComplexProduct& product, const QString& reason);
 // What an order refused of the product as it is now (refusalText of the kept reason); empty
 // when nothing was refused, or when the product changed since (the kept refusal is then
 // removed).
-QString keptOrderRefusal(const QDir& container);
+QString keptOrderRefusal(KpComplexProduct& product);
+// Whether the customer cancelled the host's check of the order, within which products are made
+// on trial: a trial stopped by it tells nothing of the product.
+bool orderCheckCancelled();
 
 } // namespace KpPageVerdict
 

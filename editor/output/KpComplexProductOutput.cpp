@@ -265,10 +265,14 @@ QString hostsOrderCheck()
     return h ? h->preference(QStringLiteral("ordercheck")).toString() : QString();
 }
 
-// Names, sizes and times of change of the files of a picture's folder.
-void addFolderState(QCryptographicHash& hash, const QDir& folder)
+// Names, sizes and times of change of the files of a picture's folder. A folder of the
+// product's own container is named from the container, so that the verdict follows the product
+// when its container moves (a copy keeps its files' times); any other by its full path.
+void addFolderState(QCryptographicHash& hash, const QDir& folder, const QDir& container)
 {
-    hash.addData(folder.absolutePath().toUtf8() + '\n');
+    const QString relative = container.relativeFilePath(folder.absolutePath());
+    const bool inside = !relative.startsWith(QLatin1String("..")) && !QDir::isAbsolutePath(relative);
+    hash.addData((inside ? QStringLiteral("./") + relative : folder.absolutePath()).toUtf8() + '\n');
     for (const QFileInfo& info :
          folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         hash.addData(QStringLiteral("%1\t%2\t%3\n")
@@ -307,12 +311,17 @@ QByteArray KpComplexProduct::trialFingerprint()
             KpResourceImg* resource = static_cast<const KpGIImgContent*>(item)->resourceImg();
             if (!resource)
                 continue;
-            addFolderState(hash, *resource);
+            addFolderState(hash, *resource, myContainer);
             if (KpResourceImg* other = resource->reference())
-                addFolderState(hash, *other);
+                addFolderState(hash, *other, myContainer);
         }
     }
     return hash.result().toHex();
+}
+
+bool KpPageVerdict::orderCheckCancelled()
+{
+    return hostsOrderCheck() == QLatin1String("cancelled");
 }
 
 QString KpComplexProduct::orderFileRefusalReason()

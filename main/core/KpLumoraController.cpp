@@ -613,6 +613,22 @@ bool hasNoDamagedProduct(KpOrder* order)
                                 "bestellen Sie erneut.")),
             QMessageBox::Ok, QMessageBox::Ok);
         return false;
+    case KpOrderCheck::Outcome::EditorOpened:
+        KpMessageBox::msgBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController",
+                                "A product was opened in the product editor while the order was being checked."),
+                            QCoreApplication::translate("KpLumoraController",
+                                "@Im Produkteditor wurde ein Produkt geöffnet, während die Bestellung geprüft wurde.")),
+            KpTR::TRANSLATE(QCoreApplication::translate("KpLumoraController",
+                                "The order was not started; your shopping cart is as it was. Please finish or "
+                                "dismiss the editing of the product, then order again."),
+                            QCoreApplication::translate("KpLumoraController",
+                                "@Die Bestellung wurde nicht begonnen; Ihr Warenkorb ist unverändert. Bitte "
+                                "schließen Sie die Bearbeitung des Produkts ab oder verwerfen Sie die "
+                                "Änderungen, und bestellen Sie dann erneut.")),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
     case KpOrderCheck::Outcome::Judged:
         break;
     }

@@ -12,9 +12,11 @@
 #include "KpOfflineClientFactory.h"
 #include "KpOrderItem.h"
 #include "KpProductList.h"
+#include "KpStoppedLines.h"
 #include "KpTR.h"
 #include "KpXMLBuilder.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QDebug>
@@ -82,6 +84,47 @@ QString lineDescription(const QStringList& fields)
     if (title != QLatin1String("-"))
         text += QStringLiteral(" (%1)").arg(title);
     return text;
+}
+
+QString loadText(const char* english, const char* german)
+{
+    return KpTR::TRANSLATE(QCoreApplication::translate("KpAbstractOrder", english),
+                           QCoreApplication::translate("KpAbstractOrder", german));
+}
+
+// The entry of a line left out in the box after the load: the line and why it was left out.
+QString leftOutLine(const QStringList& fields, const QString& cause)
+{
+    return KpPLUGIN::KpMessageText::fill(QStringLiteral("%1: %2"), lineDescription(fields), cause).text();
+}
+
+// Why a line was left out for its product.
+QString notOffered(const QString& product)
+{
+    return KpPLUGIN::KpMessageText::fill(loadText("The lab no longer offers its product \"%1\".",
+                                                  "@Das Labor bietet sein Produkt \"%1\" nicht mehr an."),
+                                         product).text();
+}
+
+// Why a picture line was left out: its picture unknown to the program's store, its file
+// unreadable, or the program's copy of it gone and not to be made again (with the original
+// file to put back, where it is known).
+QString pictureLeftOut(const KpImagePtr& picture)
+{
+    if (!picture)
+        return loadText("Its picture is no longer in the program's picture store.",
+                        "@Sein Bild ist nicht mehr im Bildarchiv des Programms.");
+    if (picture->isBrokenImage())
+        return loadText("Its picture file is damaged and cannot be read.",
+                        "@Seine Bilddatei ist beschädigt und kann nicht gelesen werden.");
+    QString cause = KpStoppedLines::pictureCopyFault(*picture);
+    const QString original = picture->getOriginalFileSystemFullpath();
+    if (!picture->storeCopyIsEdit() && !original.isEmpty())
+        cause += QLatin1Char(' ')
+                 + KpPLUGIN::KpMessageText::fill(
+                       loadText("Its original file was \"%1\".", "@Seine Originaldatei war \"%1\"."),
+                       QDir::toNativeSeparators(original)).text();
+    return cause;
 }
 
 } // namespace
@@ -708,7 +751,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 if (!picture || picture->isBrokenImage()
                     || !picture->restoreStoreCopy(KpImage::CopyCheck::Quick)) {
                     ++failures;
-                    leftOutNames << lineDescription(fields);
+                    leftOutNames << leftOutLine(fields, pictureLeftOut(picture));
                     continue;
                 }
             }
@@ -726,9 +769,9 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
         // not offer it for the cart (the one rule of KpProductList::offeredProduct, by which
         // the cart marks such lines once a new price list is taken over), or the group sets do
         // not let it go with the lines before.
-        const auto leaveOutForProduct = [&]() {
+        const auto leaveOutForProduct = [&](const QString& cause) {
             ++failures;
-            leftOutNames << lineDescription(fields);
+            leftOutNames << leftOutLine(fields, cause);
             leftOutForProduct += line.toLatin1() + '\n';
         };
         KpProductList* catalogue = KpProductList::productList();
@@ -736,7 +779,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
         if (!product) {
             qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: ProductID "
                                                    "%1 not found, skipping").arg(productID);
-            leaveOutForProduct();
+            leaveOutForProduct(notOffered(fields.at(4) == QLatin1String("-") ? productID : fields.at(4)));
             continue;
         }
         if (!catalogue->offeredProduct(productID)) {
@@ -747,7 +790,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 qWarning().noquote() << QStringLiteral("KpAbstractOrder::load --- WARNING: the price "
                                                        "list does not offer product %1 (%2), skipping")
                                             .arg(productID, product->name());
-                leaveOutForProduct();
+                leaveOutForProduct(notOffered(product->name()));
                 continue;
             }
             if (!takenInstead.contains(productID))
@@ -762,14 +805,20 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 ratio->setProduct(product);
         }
         if (!validProducts().contains(product->name())) {
-            leaveOutForProduct();
+            leaveOutForProduct(KpPLUGIN::KpMessageText::fill(
+                loadText("Its product \"%1\" cannot be ordered together with the products before it "
+                         "in the shopping cart.",
+                         "@Sein Produkt \"%1\" kann nicht zusammen mit den Produkten davor im "
+                         "Warenkorb bestellt werden."),
+                product->name()).text());
             continue;
         }
         KpOrderItem* item =
             addImage(true, picture, product->name(), crop, ratio, amount, false, -1, productID);
         if (!item) {
             ++failures;
-            leftOutNames << lineDescription(fields);
+            leftOutNames << leftOutLine(fields, loadText("It could not be put into the shopping cart.",
+                                                         "@Es konnte nicht in den Warenkorb gelegt werden."));
             continue;
         }
         // A saved cart names the products of the default container folder (a core-API
@@ -797,7 +846,10 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
         }
         if (containerLine && !item->setContainer(containerName, containerFolder)) {
             ++failures;
-            leftOutNames << lineDescription(fields);
+            leftOutNames << leftOutLine(fields, loadText("The files of its product are missing, so its "
+                                                         "design is lost.",
+                                                         "@Die Dateien seines Produkts fehlen, daher ist "
+                                                         "seine Gestaltung verloren."));
             removeImageWrapper(item, true);
             continue;
         }

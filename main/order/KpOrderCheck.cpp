@@ -44,11 +44,12 @@ struct Run final : KpQuitHandler
 {
     QProgressDialog* progress = nullptr;
     bool changed = false;
+    bool editorOpened = false;
     bool quitting = false;
 
     bool stopped() const
     {
-        return changed || quitting || (progress && progress->wasCanceled());
+        return changed || editorOpened || quitting || (progress && progress->wasCanceled());
     }
     void onQuit() override { quitting = true; }
 };
@@ -89,7 +90,8 @@ Outcome judgeBooks(KpOrder* order)
     QObject::connect(order, &QAbstractItemModel::layoutChanged, &watcher, noteChange);
     const KpOrderItem* editedBefore = KpProductPluginMode::instance()->editedLine();
     const auto editorOpened = [&run, editedBefore] {
-        run.changed = run.changed || KpProductPluginMode::instance()->editedLine() != editedBefore;
+        run.editorOpened =
+            run.editorOpened || KpProductPluginMode::instance()->editedLine() != editedBefore;
     };
 
     const QString label = text("Checking the order ...", "@Die Bestellung wird geprüft ...");
@@ -138,6 +140,13 @@ Outcome judgeBooks(KpOrder* order)
         qWarning() << "KpOrderCheck::judgeBooks --- WARNING: the shopping cart changed while the "
                       "order was checked; the order is not started.";
         return Outcome::CartChanged;
+    }
+    // Only the editor was opened: nothing of the cart changed, but the order would run over
+    // the product open there.
+    if (!run.quitting && run.editorOpened) {
+        qWarning() << "KpOrderCheck::judgeBooks --- WARNING: a product was opened in the editor "
+                      "while the order was checked; the order is not started.";
+        return Outcome::EditorOpened;
     }
     if (run.stopped()) {
         qDebug() << "KpOrderCheck::judgeBooks --- INFO: the check of the order was stopped; the "

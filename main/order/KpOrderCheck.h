@@ -16,6 +16,7 @@ enum class Outcome {
     Judged,      // every book line was judged
     Cancelled,   // the customer cancelled the check, or the program quits
     CartChanged, // the cart changed while it was checked (not by the customer's hand)
+    EditorOpened, // a product was opened in the editor meanwhile; the cart's lines are as they were
     Busy         // another check runs: nothing was judged
 };
 

@@ -1149,14 +1149,16 @@ private slots:
         const QString english = QStringLiteral(
             "Loading shopping cart.|<qt>It is not possible to load the shopping cart completely. Reason may "
             "be that some items are not deliverable anymore or the shopping cart file is broken.<p>1 item(s) "
-            "is affected.<p>Left out:<br>2 × 9x13 (Beach %1 &amp; &lt;sun&gt;)<p>The lines left out for "
+            "is affected.<p>Left out:<br>2 × 9x13 (Beach %1 &amp; &lt;sun&gt;): The lab no longer offers its product "
+            "&quot;9x13&quot;.<p>The lines left out for "
             "their product are kept as the saved order \"Left out on %DATE\": open it with Order ▸ Open "
             "Order... once the lab offers these products again.</qt>");
         const QString german = QStringLiteral(
             "Laden des Warenkorbes.|<qt>Der Warenkorb konnte nicht vollständig geladen werden. Grund kann sein, "
             "dass Produkte nicht mehr lieferbar sind oder in der aktuellen Einstellung nicht kombinierbar sind "
             "oder die Warenkorbdatei beschädigt ist.<p>Insgesamt 1 Posten ist betroffen.<p>Nicht geladen:<br>"
-            "2 × 9x13 (Beach %1 &amp; &lt;sun&gt;)<p>Die wegen ihres Produkts nicht "
+            "2 × 9x13 (Beach %1 &amp; &lt;sun&gt;): Das Labor bietet sein Produkt &quot;9x13&quot; nicht mehr "
+            "an.<p>Die wegen ihres Produkts nicht "
             "geladenen Positionen sind als gespeicherter Auftrag \"Ausgelassen am %DATE\" aufbewahrt: Öffnen "
             "Sie ihn mit Auftrag ▸ Auftrag öffnen..., sobald das Labor diese Produkte wieder anbietet.</qt>");
         QTest::newRow("product missing, English") << "missing" << "en" << english;
@@ -1303,7 +1305,16 @@ private slots:
                 QCOMPARE(QFileInfo(sources.at(i)).size(), size);
             }
             if (originals.at(i) != QLatin1String("kept")) {
-                leftOut << QStringLiteral("%1 × 9x13 (%2)").arg(i + 1).arg(titles.at(i));
+                // Each line with why it was left out, and the original file to put back.
+                leftOut << QStringLiteral("%1 × 9x13 (%2): ").arg(i + 1).arg(titles.at(i))
+                               + (language == QLatin1String("de")
+                                      ? QStringLiteral("Die Kopie seines Bildes im Programm fehlt und kann nicht neu "
+                                                       "erstellt werden, weil seine Originaldatei fehlt oder geändert "
+                                                       "wurde. Seine Originaldatei war &quot;%1&quot;.")
+                                      : QStringLiteral("The program's copy of its picture is missing and cannot be "
+                                                       "made again, because its original file is missing or was "
+                                                       "changed. Its original file was &quot;%1&quot;."))
+                                     .arg(sources.at(i));
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the store copy .* is missing")));
             }
         }
@@ -1411,7 +1422,10 @@ private slots:
                 QStringLiteral("Loading shopping cart.|<qt>It is not possible to load the shopping cart "
                                "completely. Reason may be that some items are not deliverable anymore or the "
                                "shopping cart file is broken.<p>1 item(s) is affected.<p>Left out:<br>"
-                               "2 × 9x13 (%1)</qt>").arg(title)});
+                               "2 × 9x13 (%1): The program's copy of its picture is damaged and cannot be made again, "
+                               "because its original file is missing or was changed. Its original file was "
+                               "&quot;%2&quot;.</qt>")
+                    .arg(title, source)});
             QVERIFY(KpTestSupport::readFile(storeFile) != bytes);
         }
     }
@@ -1423,7 +1437,8 @@ private slots:
         QTest::newRow("English") << "en" << QStringLiteral(
             "Loading shopping cart.|<qt>It is not possible to load the shopping cart completely. Reason may "
             "be that some items are not deliverable anymore or the shopping cart file is broken.<p>1 item(s) "
-            "is affected.<p>Left out:<br>2 × 9x13 (Beach)<p>The lines left out for their product could "
+            "is affected.<p>Left out:<br>2 × 9x13 (Beach): The lab no longer offers its product &quot;9x13&quot;."
+            "<p>The lines left out for their product could "
             "not be kept yet, because the data folder could not be written. They are kept as the saved order "
             "\"Left out on %DATE\" as soon as the shopping cart can be saved again; until then the shopping "
             "cart file keeps them.</qt>");
@@ -1431,7 +1446,8 @@ private slots:
             "Laden des Warenkorbes.|<qt>Der Warenkorb konnte nicht vollständig geladen werden. Grund kann sein, "
             "dass Produkte nicht mehr lieferbar sind oder in der aktuellen Einstellung nicht kombinierbar sind "
             "oder die Warenkorbdatei beschädigt ist.<p>Insgesamt 1 Posten ist betroffen.<p>Nicht geladen:<br>"
-            "2 × 9x13 (Beach)<p>Die wegen ihres Produkts nicht geladenen Positionen konnten noch nicht "
+            "2 × 9x13 (Beach): Das Labor bietet sein Produkt &quot;9x13&quot; nicht mehr an.<p>Die wegen "
+            "ihres Produkts nicht geladenen Positionen konnten noch nicht "
             "aufbewahrt werden, weil das Datenverzeichnis nicht beschrieben werden konnte. Sie werden als "
             "gespeicherter Auftrag \"Ausgelassen am %DATE\" aufbewahrt, sobald der Warenkorb wieder "
             "gespeichert werden kann; bis dahin bewahrt die Warenkorbdatei sie auf.</qt>");

@@ -16,6 +16,7 @@
 #include "KpCustomersInput.h"
 #include "KpAbstractProduct.h"
 #include "KpCPRContainer.h"
+#include "KpVerdictStamp.h"
 #include "KpAbstractOrder.h"
 #include "KpCDOrderCollector.h"
 #include "KpDemoServerProcess.h"
@@ -2156,6 +2157,34 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
     expectStopped(QStringLiteral("orderinternet"), stopBox(2, name, QLatin1String(foretoldRefusal), changeAdvice),
                   book, QLatin1String(foretoldRefusal));
     QCOMPARE(server.calls(), QStringList());
+
+    // A refusal kept by an earlier version, below the state of the layout file alone, still
+    // holds for the book as it is.
+    const QString container = book->container()->path();
+    const QString refusalFile = container + QStringLiteral("/order_refusal.txt");
+    QVERIFY(KpTestSupport::writeFile(refusalFile, KpPLUGIN::KpVerdictStamp::ofLayout(container)
+                                                      + "\nsmall_PDF_foretold\n"));
+    expectStopped(QStringLiteral("button"), stopBox(2, name, QLatin1String(foretoldRefusal), changeAdvice),
+                  book, QLatin1String(foretoldRefusal));
+
+    // A better picture put in place of the small one, the layout left as it is: the book is made
+    // on trial again before the wizard, its order file is large enough now, and the order goes on.
+    int replaced = 0;
+    QDirIterator it(container, { QStringLiteral("original.*") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString original = it.next();
+        if (QImage(original).size() != QSize(400, 266))
+            continue;
+        QFile::remove(original);
+        QVERIFY(QFile::copy(tmp->filePath(QStringLiteral("grain.jpg")), original));
+        ++replaced;
+    }
+    QCOMPARE(replaced, 1);
+    reached.clear();
+    QCOMPARE(orderBy(QStringLiteral("button"), &reached), QStringList());
+    QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
+    QCOMPARE(book->damage(), QStringList());
+    QVERIFY(!QFileInfo::exists(refusalFile));
 }
 
 // A book stopped before the wizard (its pages lost, its picture taken out of its container,
@@ -2740,6 +2769,12 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked_data()
     const QStringList changed{ QStringLiteral("The shopping cart changed while the order was being checked.|"
                                               "The order was not started. Please check your shopping cart and "
                                               "order again.") };
+    // A book opened in the editor changes nothing in the cart: the order does not start, and the
+    // box says why, not that the cart changed.
+    const QStringList editor{ QStringLiteral("A product was opened in the product editor while the order was "
+                                             "being checked.|The order was not started; your shopping cart is "
+                                             "as it was. Please finish or dismiss the editing of the product, "
+                                             "then order again.") };
     const QStringList reset{ QStringLiteral("Reset country selection.|The country selection () will be reset, "
                                             "then the program will quit. At the next start of the program you "
                                             "are asked to select a country.") };
@@ -2747,7 +2782,7 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked_data()
         const char* when = restart ? "after a restart" : "first order";
         QTest::addRow("Remove all, %s", when) << "Remove all" << restart << changed << 0 << "button";
         QTest::addRow("trash can, %s", when) << "trash can" << restart << changed << 1 << "button";
-        QTest::addRow("pencil, %s", when) << "pencil" << restart << changed << 2 << "button";
+        QTest::addRow("pencil, %s", when) << "pencil" << restart << editor << 2 << "button";
         QTest::addRow("drop, %s", when) << "drop" << restart << changed << 3 << "button";
         QTest::addRow("File Quit, %s", when) << "File Quit" << restart << none << 2 << "button";
         QTest::addRow("window's close, %s", when) << "window's close" << restart << none << 2 << "button";
@@ -2794,13 +2829,26 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
             QCOMPARE(trialsOf(log.lines, folders.at(0)), attempt == 1 ? 1 : 0);
             QCOMPARE(trialsOf(log.lines, folders.at(1)), attempt == 1 ? 1 : 0);
         }
-        // Each verdict is kept with its book, for the next start.
+        // Each verdict is kept with its book, for the next start; two books, though made alike,
+        // never share one.
         for (const QString& folder : std::as_const(folders))
             QVERIFY(QFileInfo::exists(folder + QStringLiteral("/order_trial.txt")));
+        QVERIFY(KpTestSupport::readFile(folders.at(0) + QStringLiteral("/order_trial.txt"))
+                != KpTestSupport::readFile(folders.at(1) + QStringLiteral("/order_trial.txt")));
         // The program closed and started again: the cart read anew; the second book changed.
         cart = KpTestSupport::freshCart();
         QVERIFY(cart->load(QString(), false));
         QCOMPARE(cart->rowCount(), 2);
+        // The first book moved to another folder, as a restart moves a book the core API made
+        // into the cart's own: its verdict goes with it.
+        {
+            KpOrderItem* moved = cart->orderItems().at(0);
+            KpCPRContainer copy(moved->container());
+            QVERIFY(copy.isValid() && copy.exists());
+            QVERIFY(moved->setContainer(copy.filename(), copy.folder()));
+            QVERIFY(QDir(folders.at(0)).removeRecursively());
+            folders[0] = moved->container()->path();
+        }
         const QString layout = folders.at(1) + QStringLiteral("/layout.xml");
         const QByteArray changedLayout = KpTestSupport::readFile(layout) + "\n";
         QVERIFY(KpTestSupport::writeFile(layout, changedLayout));
@@ -2857,6 +2905,14 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
     });
     if (boxes.size() == 1 && boxes.first().startsWith(QLatin1String("The shopping cart changed")))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("changed while the order was checked")));
+    if (boxes.size() == 1 && boxes.first().startsWith(QLatin1String("A product was opened")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("opened in the editor while the order")));
+    // The verdict of the book on trial when the action comes, and the stamp of the files it was
+    // judged by: a trial stopped leaves both as they were.
+    const QString tried = folders.at(restart ? 1 : 0);
+    const QByteArray verdictBefore = KpTestSupport::readFile(tried + QStringLiteral("/warnings_serious.txt"));
+    const QByteArray stampBefore =
+        KpTestSupport::readFile(tried + QLatin1Char('/') + KpPLUGIN::KpVerdictStamp::fileName());
     const bool serverMode = way == QLatin1String("server mode");
     std::unique_ptr<KpCustomersInput::Tracker> input;
     std::unique_ptr<KpOfflineClientFactory> edition;
@@ -2910,6 +2966,9 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
     QCOMPARE(server.calls(), QStringList());
     if (action != QLatin1String("Cancel") && action != QLatin1String("Escape"))
         return;
+    QCOMPARE(KpTestSupport::readFile(tried + QStringLiteral("/warnings_serious.txt")), verdictBefore);
+    QCOMPARE(KpTestSupport::readFile(tried + QLatin1Char('/') + KpPLUGIN::KpVerdictStamp::fileName()),
+             stampBefore);
 
     // The next order makes the book whose trial was stopped again, and reaches the wizard.
     log.lines.clear();

@@ -536,6 +536,11 @@ bool KpPlatformIndependent::copyDirRecursive(QDir from, QDir to, QProgressDialog
             if (!QFileInfo::exists(target)) {
                 if (KpPLUGIN::copyWholeFile(info.absoluteFilePath(), target)) {
                     QFile::setPermissions(target, info.permissions());
+                    // The copy keeps the time its file was last changed, as a moved file does:
+                    // what was judged of the files holds for the copy too.
+                    QFile copy(target);
+                    if (copy.open(QIODevice::ReadWrite | QIODevice::Append))
+                        copy.setFileTime(info.lastModified(), QFileDevice::FileModificationTime);
                 } else {
                     qWarning().noquote() << "KpPlatformIndependent::copyDirRecursive --- "
                                             "WARNING: could not copy"
