@@ -1875,7 +1875,8 @@ void TestPictureDialogs::longReadShowsProgressAndCancels()
         KpImageCropDialog* dialog = cropDialog();
         dialog->openRow(0, true);
         const QRect cut = storedCrop(panel.cart, 0);
-        QTimer::singleShot(3000, [&] {
+        // Tied to the row's own timer: it goes with the row, whose locals it names.
+        QTimer::singleShot(3000, &watch, [&] {
             if (dialog->isVisible()) {
                 opened = true;
                 dialog->reject();
@@ -1890,7 +1891,7 @@ void TestPictureDialogs::longReadShowsProgressAndCancels()
         KpPictureWait::setDialogDelay(200);
         watch.start();
         KpImageEditorDialog* dialog = editorDialog();
-        QTimer::singleShot(3000, [&] {
+        QTimer::singleShot(3000, &watch, [&] {
             if (dialog->isVisible())
                 dialog->reject();
         });
@@ -1954,8 +1955,8 @@ void TestPictureDialogs::largeFileIntoTheCartShowsProgress()
     boxTexts().clear();
     bool answered = false;
     QString label;
-    QTimer::singleShot(20, [&] { answered = true; });
     QTimer watch;
+    QTimer::singleShot(20, &watch, [&] { answered = true; });
     watch.setInterval(5);
     QObject::connect(&watch, &QTimer::timeout, [&] {
         QWidget* progress = KpPictureWait::currentDialog();
