@@ -2,21 +2,82 @@
 #define KPBENCHSUPPORT_H
 
 // What the picture benchmarks share: the process's peak memory, the median time of a few
-// rounds, and rows measured in a process of their own, so that each row's peak memory is its
-// own and a row that crashes does not end the benchmark.
+// rounds, rows measured in a process of their own, so that each row's peak memory is its
+// own and a row that crashes does not end the benchmark, and a JPEG written a row at a time.
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
+#include <jpeglib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace KpBench {
+
+// A JPEG of width x height, written a row at a time: row(y, rgb) fills the row's RGB samples.
+// quality 0 keeps the library's default; fullChroma keeps the colour at full resolution
+// (4:4:4) rather than halved both ways (4:2:0).
+inline bool writeJpeg(const QString& path, int width, int height, int quality, bool fullChroma,
+                      const std::function<void(int y, JSAMPLE* rgb)>& row)
+{
+    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!out)
+        return false;
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    if (quality > 0)
+        jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.comp_info[0].h_samp_factor = fullChroma ? 1 : 2;
+    cinfo.comp_info[0].v_samp_factor = fullChroma ? 1 : 2;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> samples(size_t(width) * 3);
+    JSAMPROW rows[1] = { samples.data() };
+    while (cinfo.next_scanline < cinfo.image_height) {
+        row(int(cinfo.next_scanline), samples.data());
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return std::fclose(out) == 0;
+}
+
+// The process's peak resident memory as the kernel keeps it (VmHWM), which resetPeak sets back
+// to what the process holds now.
+inline qint64 highWaterBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+inline void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
 
 // The peak resident memory of this process so far.
 inline qint64 peakResidentBytes()
@@ -64,14 +125,18 @@ inline bool inChild(const std::function<bool()>& work)
 struct Row
 {
     double seconds = 0;     // median of the rounds
+    double firstSeconds = 0; // the first round
     double cpuSeconds = 0;  // median of the rounds' processor seconds (user and system)
     double grownMB = 0;     // growth of the peak memory during the first round
     bool succeeded = false; // the first round's result
     bool ran = false;       // false when the child crashed
 };
 
-// One row, measured in a process of its own; the figures come back through a pipe.
-inline Row measureInChild(const std::function<bool()>& work, int rounds)
+// One row, measured in a process of its own; the figures come back through a pipe.  prepare,
+// when given, runs first in that process, unmeasured (an application, a warm-up); the peak
+// memory then counts from what the process holds after it.
+inline Row measureInChild(const std::function<bool()>& work, int rounds,
+                          const std::function<void()>& prepare = {})
 {
     Row row;
     int fds[2];
@@ -80,19 +145,27 @@ inline Row measureInChild(const std::function<bool()>& work, int rounds)
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        if (prepare) {
+            prepare();
+            resetPeak();
+        }
+        const auto peakNow = [&prepare] { return prepare ? highWaterBytes() : peakResidentBytes(); };
         Row r;
-        const qint64 before = peakResidentBytes();
+        const qint64 before = peakNow();
         bool first = true;
         bool ignored = true;
         std::vector<double> processor;
         r.seconds = medianSeconds(
             [&] {
                 const double start = processorSeconds();
+                QElapsedTimer clock;
+                clock.start();
                 const bool ok = work();
                 processor.push_back(processorSeconds() - start);
                 if (first) {
+                    r.firstSeconds = clock.nsecsElapsed() / 1e9;
                     r.succeeded = ok;
-                    r.grownMB = (peakResidentBytes() - before) / 1e6;
+                    r.grownMB = (peakNow() - before) / 1e6;
                     first = false;
                 }
                 return ok;

@@ -44,37 +44,14 @@ namespace {
 
 bool writeFlat(const QString& path, int width, int height, bool fullChroma)
 {
-    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!out)
-        return false;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.comp_info[0].h_samp_factor = fullChroma ? 1 : 2;
-    cinfo.comp_info[0].v_samp_factor = fullChroma ? 1 : 2;
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
-    JSAMPROW rows[1] = { row.data() };
-    while (cinfo.next_scanline < cinfo.image_height) {
+    return KpBench::writeJpeg(path, width, height, 0, fullChroma, [&](int y, JSAMPLE* row) {
         // A gentle gradient, so that the small picture is a photo of sorts.
-        const int y = int(cinfo.next_scanline);
         for (int x = 0; x < width; ++x) {
             row[size_t(x) * 3] = JSAMPLE(width > 8192 ? 200 : x * 255 / width);
             row[size_t(x) * 3 + 1] = JSAMPLE(width > 8192 ? 180 : y * 255 / height);
             row[size_t(x) * 3 + 2] = JSAMPLE(120);
         }
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(out) == 0;
+    });
 }
 
 // Lossless transcoding into a progressive file (what jpegtran -progressive does).

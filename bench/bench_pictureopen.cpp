@@ -6,10 +6,10 @@
 // without it): a 100-megapixel JPEG (11547 x 8660, a photograph's gradients with sensor noise),
 // a 16-bit RGB TIFF of 8000 x 6000 in strips, and a 16-bit RGBA TIFF of 65535 x 4096 in 512 x 512
 // tiles of noise.  Each row runs in a process of its own, made for it (a picture-view widget, the
-// crop page, the editor widget, on a screen of 1920 x 1200): the seconds (median of the rounds),
-// the growth of the process's peak memory (VmHWM) during the first round (after the road has
-// opened a small photo once, which sets up the toolkit), and the ratio of the
-// seconds to the thumbnail's.  The row "whole (before)" is the road the three took before: the
+// crop page, the editor widget, on a screen of 1920 x 1200): the seconds of the first opening
+// and the median of the rounds (the later ones open the picture again), the growth of the
+// process's peak memory (VmHWM) during the first round (after the road has opened a small photo
+// once, which sets up the toolkit), and the ratios of the seconds to the thumbnail's.  The row "whole (before)" is the road the three took before: the
 // whole picture read upright.  Goal: each road within 2 times its thumbnail and within 200 MB.
 
 #include "KpCanvas.h"
@@ -20,6 +20,7 @@
 #include "KpImageLoader.h"
 #include "KpImageSettings.h"
 #include "KpAlbumFiles.h"
+#include "KpBenchSupport.h"
 #include "KpPictureWait.h"
 #include "TiffWriting.h"
 
@@ -38,9 +39,6 @@
 #include <random>
 #include <vector>
 
-#include <jpeglib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -58,34 +56,12 @@ inline quint16 photoSample(quint32 x, quint32 y, int channel, std::minstd_rand& 
 
 bool writeJpeg(const QString& path, int width, int height)
 {
-    FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!out)
-        return false;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(size_t(width) * 3);
     std::minstd_rand noise(7);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const quint32 y = cinfo.next_scanline;
+    return KpBench::writeJpeg(path, width, height, 90, false, [&](int y, JSAMPLE* row) {
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)
-                row[size_t(x) * 3 + c] = uchar(photoSample(quint32(x), y, c, noise) >> 8);
-        JSAMPROW rows[1] = { row.data() };
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return std::fclose(out) == 0;
+                row[size_t(x) * 3 + c] = JSAMPLE(photoSample(quint32(x), quint32(y), c, noise) >> 8);
+    });
 }
 
 bool writeTiff16(const QString& path, quint32 width, quint32 height)
@@ -143,85 +119,29 @@ bool writeTiledRgba16Noise(const QString& path, quint32 width, quint32 height, q
 
 // ---- one row in a process of its own --------------------------------------------------------
 
-struct Row
-{
-    double seconds = 0;
-    double grownMB = 0;
-    bool ok = false;
-};
-
-qint64 statusKilobytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// The peak memory starts again from what the process holds now.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 using Work = std::function<bool(const KpImagePtr& picture)>;
 
 // A small photo the row's road opens once before it is measured, so that what the toolkit sets
 // up at its first window (styles, fonts, the screen) is not counted as the picture's.
 QString warmUpPath;
 
-Row measure(int argc, char** argv, const QString& store, const QString& path, const Work& work, int rounds)
+KpBench::Row measure(int argc, char** argv, const QString& store, const QString& path, const Work& work, int rounds)
 {
-    Row row;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return row;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
+    KpImagePtr picture;
+    const auto prepare = [&] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        QApplication app(argc, argv);
+        // The process ends with the row: the application stays.
+        new QApplication(argc, argv);
         KpImageSettings::setStoreRoot(store);
         KpPictureWait::setScreenBox(kScreen);
-        const QFileInfo file(path);
         // The picture as a folder lists it (its thumbnail made, not measured here).
-        const KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+        const QFileInfo file(path);
+        picture = KpImage::newImage(file.absolutePath(), file.fileName());
         const QFileInfo small(warmUpPath);
         work(KpImage::newImage(small.absolutePath(), small.fileName()));
-        Row r;
-        std::vector<double> times;
-        for (int i = 0; i < qMax(1, rounds); ++i) {
-            resetPeak();
-            const qint64 before = statusKilobytes("VmHWM:");
-            QElapsedTimer timer;
-            timer.start();
-            const bool ok = picture && !picture->isBrokenImage() && work(picture);
-            times.push_back(timer.nsecsElapsed() / 1e9);
-            if (i == 0) {
-                r.ok = ok;
-                r.grownMB = (statusKilobytes("VmHWM:") - before) / 1024.0;
-            }
-        }
-        std::sort(times.begin(), times.end());
-        r.seconds = times[times.size() / 2];
-        const ssize_t written = write(fds[1], &r, sizeof(r));
-        _exit(written == ssize_t(sizeof(r)) ? 0 : 1);
-    }
-    close(fds[1]);
-    if (pid > 0) {
-        if (read(fds[0], &row, sizeof(row)) != ssize_t(sizeof(row)))
-            row = Row();
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-    close(fds[0]);
-    return row;
+    };
+    return KpBench::measureInChild([&] { return picture && !picture->isBrokenImage() && work(picture); },
+                                   rounds, prepare);
 }
 
 // ---- the roads ------------------------------------------------------------------------------
@@ -307,9 +227,11 @@ int main(int argc, char** argv)
         { "rgba16_65535x4096_tiles.tif", "TIFF RGBA 16-bit 65535 x 4096, 512 tiles",
           [](const QString& p) { return writeTiledRgba16Noise(p, 65535, 4096, 512); }, rounds },
     };
-    std::printf("screen %d x %d; seconds: median of the rounds; peak MB: growth of VmHWM in the first round\n",
+    std::printf("screen %d x %d; first: the first opening's seconds; seconds: median of the rounds; peak MB: growth\n"
+                "of VmHWM in the first round; ratios to the thumbnail's first and median seconds\n",
                 kScreen.width(), kScreen.height());
-    std::printf("%-42s %-16s %9s %9s %8s %s\n", "file", "road", "seconds", "peak MB", "ratio", "result");
+    std::printf("%-42s %-16s %9s %9s %9s %8s %8s %s\n", "file", "road", "first", "seconds", "peak MB", "first x",
+                "ratio", "result");
     for (const File& f : files) {
         const QString path = QDir(folder).absoluteFilePath(QString::fromLatin1(f.name));
         if (!QFileInfo::exists(path)) {
@@ -319,7 +241,7 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        const Row thumb = measure(argc, argv, store.path(), path, thumbnail, f.rounds);
+        const KpBench::Row thumb = measure(argc, argv, store.path(), path, thumbnail, f.rounds);
         const struct
         {
             const char* road;
@@ -330,11 +252,12 @@ int main(int argc, char** argv)
                       { "picture editor", pictureEditor },
                       { "whole (before)", wholeBefore } };
         for (const auto& road : roads) {
-            const Row row = std::strcmp(road.road, "thumbnail") == 0
+            const KpBench::Row row = std::strcmp(road.road, "thumbnail") == 0
                                 ? thumb
                                 : measure(argc, argv, store.path(), path, road.work, f.rounds);
-            std::printf("%-42s %-16s %9.3f %9.1f %8.2f %s\n", f.what, road.road, row.seconds, row.grownMB,
-                        row.seconds / qMax(thumb.seconds, 1e-9), row.ok ? "ok" : "FAILED");
+            std::printf("%-42s %-16s %9.3f %9.3f %9.1f %8.2f %8.2f %s\n", f.what, road.road, row.firstSeconds,
+                        row.seconds, row.grownMB, row.firstSeconds / qMax(thumb.firstSeconds, 1e-9),
+                        row.seconds / qMax(thumb.seconds, 1e-9), row.succeeded ? "ok" : "FAILED");
             std::fflush(stdout);
         }
     }

@@ -930,8 +930,8 @@ QImage* KpImage::loadUprightReduced(const QSize& box, QSize* fullSize)
     QString path = fullpath;
     int readWidth = 0;
     int readHeight = 0;
-    std::unique_ptr<QImage> read(loader->loadThumb(path, fitted.width(), fitted.height(), &readWidth,
-                                                   &readHeight, nullptr, nullptr));
+    std::unique_ptr<QImage> read(loader->loadForScreen(path, fitted.width(), fitted.height(), &readWidth,
+                                                       &readHeight));
     if (!read || read->isNull()) {
         qWarning().noquote() << QStringLiteral("KpImage::loadUprightReduced --- WARNING: %1 could "
                                                "not be read.").arg(fullpath);

@@ -406,6 +406,12 @@ QImage* KpImageLoader::loadThumb(QString& path, int width, int height, int* full
     return toThumbSize(full, width, height);
 }
 
+QImage* KpImageLoader::loadForScreen(QString& path, int width, int height, int* fullWidth,
+                                     int* fullHeight)
+{
+    return loadThumb(path, width, height, fullWidth, fullHeight, nullptr, nullptr);
+}
+
 QImage* KpImageLoader::toThumbSize(QImage* decoded, int width, int height)
 {
     if (!decoded || (decoded->width() == width && decoded->height() == height))

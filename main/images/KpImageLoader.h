@@ -31,6 +31,12 @@ public:
     // keeping its proportions.
     virtual QImage* loadThumb(QString& path, int width, int height, int* fullWidth,
                               int* fullHeight, QByteArray* exif, QByteArray* icc);
+    // The picture read to be shown in a box of width x height (the picture view, the crop
+    // dialog, the picture editor): its proportions kept, no larger than the box where the file
+    // holds more.  The base is loadThumb; a format that decodes reduced by whole factors reads
+    // the smallest of them that still covers the box and averages that down.
+    virtual QImage* loadForScreen(QString& path, int width, int height, int* fullWidth,
+                                  int* fullHeight);
     virtual void reRegister();
     // The whole picture turned upright as its EXIF orientation (1 to 8) says, where the loader
     // turns it while decoding (turnsWhileDecoding): it then costs what the same picture costs

@@ -1,5 +1,6 @@
 #include "KpImageLoaderJPEG.h"
 
+#include "KpAveragedPixmap.h"
 #include "KpIccProfile.h"
 #include "KpImage.h"
 #include "KpImageManipulator.h"
@@ -583,6 +584,37 @@ QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* 
         return nullptr;
     }
     return toThumbSize(decoded, width, height);
+}
+
+QImage* KpImageLoaderJPEG::loadForScreen(QString& path, int width, int height, int* fullWidth,
+                                         int* fullHeight)
+{
+    if (KpImageLoader* reader = readerElsewhere(path))
+        return reader->loadForScreen(path, width, height, fullWidth, fullHeight);
+    QMutexLocker lock(loadThumbMutex());
+
+    const FileInMemory file(path);
+    if (!file.isOpen())
+        return nullptr;
+
+    // Decoded at the smallest scale that still covers the box, then averaged down to it: the
+    // general reduction (which takes rows in any order and keeps a sum for every pixel of the
+    // result) costs several times the decode at a reduction by less than two.
+    DecodeRequest req;
+    file.fill(&req);
+    std::unique_ptr<QImage> decoded(
+        decodeThumb(&req, width, height, fullWidth, fullHeight, nullptr, nullptr, &stateProgressive));
+    if (!decoded || decoded->isNull())
+        return nullptr;
+    const QSize fitted = decoded->size().scaled(qMax(1, width), qMax(1, height), Qt::KeepAspectRatio)
+                             .expandedTo(QSize(1, 1));
+    if (fitted.width() >= decoded->width() && fitted.height() >= decoded->height())
+        return decoded.release();
+    QImage reduced = KpPLUGIN::KpAveragedPixmap::reducedImage(*decoded, fitted);
+    decoded.reset();
+    if (reduced.isNull())
+        return nullptr;
+    return new QImage(std::move(reduced));
 }
 
 QImage* KpImageLoaderJPEG::loadThumbFromData(const QByteArray& data, int width, int height,

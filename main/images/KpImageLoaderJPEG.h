@@ -21,6 +21,8 @@ public:
               QByteArray* icc) override;
     QImage* loadThumb(QString& path, int width, int height, int* fullWidth, int* fullHeight,
                       QByteArray* exif, QByteArray* icc) override;
+    QImage* loadForScreen(QString& path, int width, int height, int* fullWidth,
+                          int* fullHeight) override;
 
     QImage* loadUpright(const QString& path, unsigned int orientation, QByteArray* exif,
                         QByteArray* icc) override;

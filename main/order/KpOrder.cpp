@@ -12,7 +12,9 @@
 #include "KpConfig.h"
 #include "KpCustomer.h"
 #include "KpDiscSpace.h"
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include "KpGroupSetList.h"
 #include "KpImageReaper.h"
 #include "KpMessageText.h"
@@ -35,6 +37,7 @@
 #include "KpTR.h"
 #include "KpThread.h"
 #include "KpImageSettings.h"
+#include "KpPictureWait.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
@@ -409,8 +412,27 @@ KpOrderItem* KpOrder::addImage(bool notify, const KpImagePtr& image, QString pro
 {
     myNeedsSave = true;
     bool saved = true;
-    if (image)
+    myAddCancelled = false;
+    if (image && !image->isSavedImage() && QFileInfo(image->getFullpath()).size() < (qint64(64) << 20)) {
         saved = image->save();
+    } else if (image && !image->isSavedImage()) {
+        // The picture is copied into the store first.  A large file (a picture of gigabytes)
+        // takes seconds: the copy runs while the program answers, and a wait over a second
+        // shows its progress with Cancel.  A cancelled copy makes no line; it ends on its own.
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        const KpImagePtr picture = image;
+        const bool waited = KpPictureWait::runWork(
+            [picture, done] { done->store(picture->save()); },
+            KpTR::TRANSLATE(tr("Putting the picture \"%1\" into the shopping cart ..."),
+                            tr("@Das Bild \"%1\" wird in den Warenkorb gelegt ..."))
+                .arg(image->getImageTitle()),
+            true);
+        if (!waited) {
+            myAddCancelled = true;
+            return nullptr;
+        }
+        saved = done->load();
+    }
     KpAbstractProduct* product = productID.isEmpty()
                                      ? catalogue()->findKnownProduct(productName)
                                      : catalogue()->findProductByID(productID);
@@ -2515,6 +2537,10 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
                 item->setProductID(product->productID());
                 item->resetCropRect(false);
                 ++added;
+            } else if (myAddCancelled) {
+                // The customer stopped the copy of this picture: the rest of the batch is
+                // left too.
+                break;
             } else if (picture->saveLackedRoom()) {
                 // The disc is full for this picture; smaller ones after it may still fit. The
                 // customer is told once, after the cart was written (below), with every

@@ -83,6 +83,9 @@ public:
                           KpCropRect crop, KpAspectRatio* aspectRatio, int amount,
                           bool add2WebAlbum, int row,
                           const QString& productID = QString()) override;
+    // True when the customer cancelled the copy of the last picture addImage was given (no
+    // line was made for it).
+    bool lastAddCancelled() const { return myAddCancelled; }
     void removeImageWrapper(KpOrderItem* item, bool update) override;
     void removeImage(KpOrderItem* item, bool update) override;
     QStringList validProducts() override;
@@ -380,6 +383,7 @@ private:
     KpDeliveryMethods::TransferType myReceiveHow = KpDeliveryMethods::MAIL;
     Payment myPayment = INVOICE;
     bool myNeedsSave = false;
+    bool myAddCancelled = false;
     int myVerifiedPrice = 0;
     QString myServerOrderData;
     bool myOrderSent = false;

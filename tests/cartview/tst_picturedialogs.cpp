@@ -298,6 +298,8 @@ private slots:
     void zoomPastTheScreenReadsFinerPixels();
     void longReadShowsProgressAndCancels_data();
     void longReadShowsProgressAndCancels();
+    void largeFileIntoTheCartShowsProgress_data();
+    void largeFileIntoTheCartShowsProgress();
 
     void displayNavigatesTheAlbum();
     void lostStoreCopyOnEveryRoad_data();
@@ -1873,7 +1875,8 @@ void TestPictureDialogs::longReadShowsProgressAndCancels()
         KpImageCropDialog* dialog = cropDialog();
         dialog->openRow(0, true);
         const QRect cut = storedCrop(panel.cart, 0);
-        QTimer::singleShot(3000, [&] {
+        // Tied to the row's own timer: it goes with the row, whose locals it names.
+        QTimer::singleShot(3000, &watch, [&] {
             if (dialog->isVisible()) {
                 opened = true;
                 dialog->reject();
@@ -1888,7 +1891,7 @@ void TestPictureDialogs::longReadShowsProgressAndCancels()
         KpPictureWait::setDialogDelay(200);
         watch.start();
         KpImageEditorDialog* dialog = editorDialog();
-        QTimer::singleShot(3000, [&] {
+        QTimer::singleShot(3000, &watch, [&] {
             if (dialog->isVisible())
                 dialog->reject();
         });
@@ -1922,6 +1925,62 @@ void TestPictureDialogs::longReadShowsProgressAndCancels()
     slow.armed = false;
     slow.release.release(4);
     KpPictureWait::setDialogDelay(1000);
+}
+
+void TestPictureDialogs::largeFileIntoTheCartShowsProgress_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("Cancel pressed") << true << 0;
+    QTest::newRow("waited for") << false << 1;
+}
+
+// A picture in a file of hundreds of megabytes takes seconds to be copied into the store when
+// it goes into the cart: the program goes on answering, a progress dialog names the picture
+// with Cancel, and Cancel makes no line and shows no box (the disc is not said to be full).
+void TestPictureDialogs::largeFileIntoTheCartShowsProgress()
+{
+    QFETCH(bool, cancel);
+    QFETCH(int, lines);
+    static SlowLoader* const loader = new SlowLoader;
+    KpImageLoader::register_for(QStringLiteral("slowpic"), loader);
+    const QString path = scratchPath(QStringLiteral("large%1.slowpic").arg(int(cancel)));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a known format");
+        QVERIFY(file.resize(qint64(160) << 20));
+    }
+    Panel panel;
+    boxTexts().clear();
+    bool answered = false;
+    QString label;
+    QTimer watch;
+    QTimer::singleShot(20, &watch, [&] { answered = true; });
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* progress = KpPictureWait::currentDialog();
+        if (!progress || !progress->isVisible())
+            return;
+        watch.stop();
+        label = KpPictureWait::lastDialogLabel();
+        auto* button = progress->findChild<QPushButton*>();
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Cancel"));
+        if (cancel)
+            button->click();
+    });
+    KpPictureWait::setDialogDelay(0);
+    watch.start();
+    panel.cart->addFiles({path}, true, KpProductList::instance()->findProductByID(QStringLiteral("102")));
+    watch.stop();
+    KpPictureWait::setDialogDelay(1000);
+    QVERIFY(answered);
+    QCOMPARE(label, QStringLiteral("Putting the picture \"large%1\" into the shopping cart ...").arg(int(cancel)));
+    QCOMPARE(panel.cart->rowCount(), lines);
+    QCOMPARE(boxTexts(), QStringList());
+    if (lines == 1)
+        QCOMPARE(QFileInfo(panel.cart->image(0)->getFullpath()).size(), qint64(160) << 20);
 }
 
 // The slide show steps on by its timer while the box about a picture that cannot be read is
