@@ -745,7 +745,7 @@ struct FormatRow
 // strips; 8192 x 8192 in strips of 16 rows; and the layouts read through libtiff's RGBA
 // conversion, each with alpha: a colour table, CMYK inks, planes lying apart, JPEG coding, a
 // mirroring orientation (tiles of 512, and one-row strips), and tiles of 16384 x 1040 (68 MB,
-// more than a band).
+// more than a band); CMYK inks beside alpha also at 65535 x 4096.
 const PhotoTiff kPhotos[] = {
     {65535, 4096, 8, false, false, 512},  {65535, 4096, 16, false, false, 512},
     {65535, 1024, 8, true, false, 512},   {65535, 1024, 16, true, false, 512},
@@ -763,6 +763,7 @@ const PhotoTiff kPhotos[] = {
     {65535, 1024, 16, false, false, 0, 1, 0, false, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_BOTRIGHT},
     {65535, 1024, 8, false, false, 0, 1, 0, false, COMPRESSION_ADOBE_DEFLATE, ORIENTATION_TOPLEFT, 16384, 1040},
     {65535, 1024, 8, false, false, 0, 16, PHOTOMETRIC_PALETTE},
+    {65535, 4096, 8, false, false, 512, 1, PHOTOMETRIC_SEPARATED},
 };
 const FormatRow kRows[] = {
     {"JPEG, RGB 4:2:0", "flat16k.jpg"},        {"TIFF, RGB, Deflate strips", "flat16k.tif"},
@@ -785,6 +786,7 @@ const FormatRow kRows[] = {
     {"TIFF RGBA16 photo 16-row strips", "photo-rgba16-r16.tif", false, true, 8192, 8192, &kPhotos[15]},
     {"TIFF table+a photo 512 tiles", "photo-pal-t512.tif", false, true, 65535, 1024, &kPhotos[16]},
     {"TIFF CMYK+a photo 512 tiles", "photo-cmyk-t512.tif", false, true, 65535, 1024, &kPhotos[17]},
+    {"TIFF CMYK+a photo 512, 4096", "photo-cmyk-t512-4096.tif", false, true, 65535, 4096, &kPhotos[24]},
     {"TIFF RGBA planes photo 512", "photo-planes-t512.tif", false, true, 65535, 1024, &kPhotos[18]},
     {"TIFF RGBA JPEG photo 512", "photo-jpeg-t512.tif", false, true, 65535, 1024, &kPhotos[19]},
     {"TIFF RGBA mirrored photo 512", "photo-mirror-t512.tif", false, true, 65535, 1024, &kPhotos[20]},

@@ -7,9 +7,13 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTransform>
 
+#include <QtCore/QThread>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -299,16 +303,43 @@ QImage KpAveragedPixmap::shownImage(const QImage& picture, const QSize& size)
     // premultiplied, so transparency is weighed in), then across. The row summed down holds
     // 128ths of a level; one pixel more of them past its end is never weighed (see fixedTaps).
     const size_t bytes = size_t(width) * 4;
-    std::vector<qint16> row(bytes + 8, 0);
-    std::vector<const uchar*> lines;
-    for (int y = 0; y < size.height(); ++y) {
-        const size_t yi = size_t(y);
-        lines.clear();
-        for (int k = 0; k < down.count[yi]; ++k)
-            lines.push_back(source.constScanLine(qMin(down.first[yi] + k, source.height() - 1)));
-        sumDown(lines.data(), down.weights.data() + down.at[yi], down.count[yi], bytes, row.data());
-        sumAcross(row.data(), across, size.width(), out.scanLine(y));
+    uchar* const target = out.bits();
+    const qsizetype targetLine = out.bytesPerLine();
+    const auto reduceRows = [&](int from, int to) {
+        std::vector<qint16> row(bytes + 8, 0);
+        std::vector<const uchar*> lines;
+        for (int y = from; y < to; ++y) {
+            const size_t yi = size_t(y);
+            lines.clear();
+            for (int k = 0; k < down.count[yi]; ++k)
+                lines.push_back(source.constScanLine(qMin(down.first[yi] + k, source.height() - 1)));
+            sumDown(lines.data(), down.weights.data() + down.at[yi], down.count[yi], bytes, row.data());
+            sumAcross(row.data(), across, size.width(), target + qsizetype(y) * targetLine);
+        }
+    };
+    // The rows of the result are independent of one another: a large picture is reduced in
+    // parts on all processors, as the toolkit scales one, so that a change of zoom costs about
+    // what the toolkit's own smooth scaling costs.
+    const qint64 work = qint64(width) * source.height();
+    const int parts = int(qMin<qint64>(qMin<qint64>(work / (qint64(1) << 18), QThread::idealThreadCount()),
+                                       size.height()));
+    if (parts <= 1) {
+        reduceRows(0, size.height());
+        return out;
     }
+    std::atomic<int> next(0);
+    const int step = qMax(1, size.height() / (parts * 4));
+    const auto takeRows = [&] {
+        for (int from = next.fetch_add(step); from < size.height(); from = next.fetch_add(step))
+            reduceRows(from, qMin(from + step, size.height()));
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(size_t(parts - 1));
+    for (int i = 1; i < parts; ++i)
+        helpers.emplace_back(takeRows);
+    takeRows();
+    for (std::thread& helper : helpers)
+        helper.join();
     return out;
 }
 

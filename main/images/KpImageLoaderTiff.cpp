@@ -907,7 +907,10 @@ public:
                        : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? KpRowTarget::Samples{ 4, 0, 1, 2, myAlpha.alpha ? 3 : -1 }
                                                           : KpRowTarget::Samples{ 4, 3, 2, 1, myAlpha.alpha ? 0 : -1 });
         std::vector<unsigned char> raw(size_t(cellBytes) * size_t(read), 0);
-        std::vector<uint32_t> words(size_t(cellWidth) * cellLength, 0);
+        // Of samples side by side, the pixels of up to 64 KiB of rows at a time.
+        const uint32_t pieceRows = myImage.isContig ? qBound<uint32_t>(1, (64u << 10) / (cellWidth * 4u), cellLength)
+                                                     : cellLength;
+        std::vector<uint32_t> words(size_t(cellWidth) * pieceRows, 0);
         bool anyRead = false;
         for (uint32_t top = 0; top < myHeight; top += cellLength) {
             const uint32_t rows = qMin(cellLength, myHeight - top);
@@ -926,9 +929,31 @@ public:
                 if (given == 0 && !anyRead)
                     return false;
                 anyRead = anyRead || given > 0;
-                if (given > 0 && myImage.isContig) {
-                    myImage.put.contig(&myImage, words.data(), left, top, cellWidth, given, 0, 0, raw.data());
-                } else if (given > 0) {
+                if (myImage.isContig) {
+                    // Samples side by side are made into pixels and handed on a few rows at a
+                    // time, so that the pixels are summed while they are still in the cache.
+                    for (uint32_t first = 0; first < rows; first += pieceRows) {
+                        const uint32_t count = qMin(pieceRows, rows - first);
+                        const uint32_t put = first < given ? qMin(count, given - first) : 0;
+                        if (put > 0)
+                            myImage.put.contig(&myImage, words.data(), left, top + first, cellWidth, put, 0, 0,
+                                               raw.data() + size_t(first) * size_t(lineBytes));
+                        for (uint32_t i = 0; i < count; ++i) {
+                            uint32_t* row = words.data() + size_t(i) * cellWidth;
+                            if (i >= put)
+                                std::fill(row, row + columns, words32 ? opaqueBlack : qRgb(0, 0, 0));
+                            else
+                                takeAlphaFromSamples(myAlpha, raw.data() + size_t(first + i) * size_t(lineBytes), row,
+                                                     columns);
+                            if (i < put && !words32)
+                                toRgb32(row, columns, false);
+                        }
+                        cell(top + first, count, reinterpret_cast<const QRgb*>(words.data()), cellWidth, left, columns,
+                             layout);
+                    }
+                    continue;
+                }
+                if (given > 0) {
                     unsigned char* plane[4] = {};
                     for (int s = 0; s < planes; ++s)
                         plane[s] = raw.data() + size_t(s) * size_t(cellBytes);
@@ -939,11 +964,8 @@ public:
                 }
                 for (uint32_t i = 0; i < rows; ++i) {
                     uint32_t* row = words.data() + size_t(i) * cellWidth;
-                    if (i >= given) {
+                    if (i >= given)
                         std::fill(row, row + columns, words32 ? opaqueBlack : qRgb(0, 0, 0));
-                    } else if (myImage.isContig) {
-                        takeAlphaFromSamples(myAlpha, raw.data() + size_t(i) * size_t(lineBytes), row, columns);
-                    }
                     if (i < given && !words32)
                         toRgb32(row, columns, false);
                 }

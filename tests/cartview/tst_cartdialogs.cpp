@@ -49,11 +49,11 @@ QList<int> amounts(KpOrder* cart)
     return list;
 }
 
-QString surfaceCatalogue()
+QString surfaceCatalogue(const QString& glossy = QStringLiteral("glossy"))
 {
     QString xml = "<content lastchange=\"2024-05-02\">";
-    const QList<QStringList> products = { { "111", "9x13", "matt" }, { "112", "9x13", "glossy" },
-                                          { "121", "10x15", "matt" }, { "122", "10x15", "glossy" } };
+    const QList<QStringList> products = { { "111", "9x13", "matt" }, { "112", "9x13", glossy.toHtmlEscaped() },
+                                          { "121", "10x15", "matt" }, { "122", "10x15", glossy.toHtmlEscaped() } };
     for (const QStringList& p : products)
         xml += QStringLiteral("<product><productID>%1</productID><type>image</type><isPurchasable>1</isPurchasable>"
                               "<sort>%1</sort><description>%2</description><heightPixel>1200</heightPixel>"
@@ -119,6 +119,8 @@ private slots:
     void ratioSomeLinesLack();
     void changeSelectedLinesAndCancel();
     void globalProperties();
+    void globalPropertyValueTakenAsItIs_data();
+    void globalPropertyValueTakenAsItIs();
     void noOptimisationSwitch();
     void addItemNewProduct();
     void addItemSavedProduct_data();
@@ -400,6 +402,63 @@ void TestCartDialogs::globalProperties()
     QCOMPARE(cart->orderItems().at(0)->productID(), QStringLiteral("112"));
     QCOMPARE(cart->orderItems().at(1)->productID(), QStringLiteral("122"));
     QVERIFY(cart->optimize());
+}
+
+void TestCartDialogs::globalPropertyValueTakenAsItIs_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("a slash") << "glossy/satin";
+    QTest::newRow("two slashes") << "glossy/satin/silk";
+    QTest::newRow("an ampersand") << "glossy & satin";
+    QTest::newRow("umlauts") << "Glänzend über";
+}
+
+// The value the customer ticks is the value the cart lines get, whatever it holds, and its
+// button shows it as it is.
+void TestCartDialogs::globalPropertyValueTakenAsItIs()
+{
+    QFETCH(QString, value);
+    useCatalogue(surfaceCatalogue(value));
+    KpOrder* cart = freshCart();
+    QVERIFY(addLine(cart, "111", 1));
+    QVERIFY(addLine(cart, "121", 2));
+    KpProductList* catalogue = KpProductList::instance();
+    QStringList values = catalogue->valuesForGlobalProperty("Surface");
+    values.sort();
+    QStringList expected{ "matt", value };
+    expected.sort();
+    QCOMPARE(values, expected);
+    catalogue->setGlobalPropertyValue("Surface", "matt");
+    KpTestSupport::boxTexts().clear();
+    {
+        KpInfoDialogGlobalProperties dialog(nullptr, nullptr);
+        QRadioButton* ticked = nullptr;
+        for (QRadioButton* b : dialog.propertyButtons())
+            if (b->text().replace("&&", "&") == value && QKeySequence::mnemonic(b->text()).isEmpty())
+                ticked = b;
+        QVERIFY2(ticked, qPrintable(value));
+        ticked->setChecked(true);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(catalogue->globalPropertyValue("Surface"), value);
+    QCOMPARE(cart->orderItems().at(0)->productID(), QStringLiteral("112"));
+    QCOMPARE(cart->orderItems().at(1)->productID(), QStringLiteral("122"));
+    QCOMPARE(cart->orderItems().at(1)->amount(), 2);
+    QVERIFY(KpTestSupport::boxTexts().isEmpty());
+    // Shown again, the value the cart took is the one ticked; back to matt, the lines follow.
+    {
+        KpInfoDialogGlobalProperties dialog(nullptr, nullptr);
+        for (QRadioButton* b : dialog.propertyButtons()) {
+            QCOMPARE(b->isChecked(), b->text() != QLatin1String("matt"));
+            if (b->text() == QLatin1String("matt"))
+                b->setChecked(true);
+        }
+        dialog.accept();
+    }
+    QCOMPARE(catalogue->globalPropertyValue("Surface"), QStringLiteral("matt"));
+    QCOMPARE(cart->orderItems().at(0)->productID(), QStringLiteral("111"));
+    QCOMPARE(cart->orderItems().at(1)->productID(), QStringLiteral("121"));
 }
 
 void TestCartDialogs::noOptimisationSwitch()
