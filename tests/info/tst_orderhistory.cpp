@@ -740,11 +740,13 @@ void TestOrderHistory::reorderTakesTheSoldProductOfItsName()
         KpTestSupport::boxTexts().clear();
         reordered = dialog.startReorder();
         wizards->stop();
+        if (!reordered)
+            dialog.reject();
     });
     script.start();
     dialog.exec();
     QVERIFY(script.done());
-    QVERIFY(reordered);
+    QVERIFY2(reordered, qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
     QVERIFY(wizardShown);
     QVERIFY2(!KpTestSupport::boxTexts().isEmpty(), "no box");
     QCOMPARE(KpTestSupport::boxTexts().constFirst(), box);
