@@ -419,6 +419,7 @@ void KpPreferencesScreen::save()
     if (products->currentText() != shownDefaultProduct) {
         config->setPreferedFormat(products->currentText());
         KpProductList::instance()->setDefaultProduct(products->currentText());
+        KpOrder::instance()->settleDefaultProduct();
     }
     if (KpAspectRatio* ratio = aspectRatios->getCurrentRatio())
         config->setPreferedAspectRatio(ratio->caption());

@@ -383,14 +383,27 @@ bool KpLumoraController::setDefaultProduct(const QString& productID)
     KpAbstractProduct* product = KpProductList::instance()->findProductByID(productID);
     if (!product)
         return false;
-    return KpProductList::instance()->setDefaultProduct(product->name());
+    const bool offered = KpProductList::instance()->setDefaultProduct(product->name());
+    KpOrder::instance()->settleDefaultProduct();
+    return offered;
 }
 
 bool KpLumoraController::addSimpleProduct(const QString& productID)
 {
     if (productID.isEmpty())
         return false;
-    KpAbstractProduct* product = KpProductList::instance()->findProductByID(productID);
+    // The product is settled before any picture is asked for: one the lab no longer sells
+    // gives way to the one of its name that it sells, or is refused with a box; an ID the
+    // list does not know adds nothing (never the pictures as another product).
+    KpAbstractProduct* listed = KpProductList::instance()->findProductByID(productID);
+    if (!listed) {
+        qWarning().noquote() << QStringLiteral("KpLumoraController::addSimpleProduct --- WARNING: no "
+                                               "product %1 in the price list.").arg(productID);
+        return false;
+    }
+    KpAbstractProduct* product = KpOrder::instance()->productForLine(listed);
+    if (!product)
+        return false;
     const QStringList files = QFileDialog::getOpenFileNames(
         mainApplicationWindow, KpTR::TRANSLATE(tr("Select pictures"), tr("@Gewünschte Bilder")),
         KpConfig::instance()->lastDirectory(), QString());

@@ -10,6 +10,7 @@
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
 #include "KpOrderVARNXMLBuilder.h"
+#include "KpOrderVARNXMLDecoder.h"
 #include "KpPlatformIndependent.h"
 #include "KpSafeTextBrowser.h"
 #include "KpTR.h"
@@ -556,9 +557,12 @@ bool KpInfoDialogOrderHistory::startReorder()
         networking()->clearError();
         return false;
     }
-    // A line whose product the lab no longer offers would be refused only inside the wizard:
-    // the customer is told here, the own cart comes back, and the order is marked as no
-    // longer orderable.
+    // A line whose product the lab no longer sells takes the product of its name that it
+    // sells, and the customer hears which.  A line of a product sold under no name would be
+    // refused only inside the wizard: the customer is told here, the own cart comes back, and
+    // the order is marked as no longer orderable.
+    if (auto* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance()))
+        reorder->takeSoldProducts();
     KpOrderVARNXMLBuilder judge(KpOrder::instance());
     if (!judge.judgeReorderLines()) {
         // The text asks the re-order's cart: it is read before that cart goes.

@@ -1080,6 +1080,25 @@ void KpOrder::tellProductTakenInstead(const KpAbstractProduct* product)
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void KpOrder::tellDefaultSetByTheCart(const QString& taken, const QString& chosen)
+{
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Information,
+        KpTR::TRANSLATE(tr("Product of the added pictures."), tr("@Produkt der hinzugefügten Bilder.")),
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("<qt>The pictures were added as \"%1\", not as your default product \"%2\": "
+                               "the lab does not let \"%2\" be ordered together with the products in your "
+                               "shopping cart. To order pictures as \"%2\", order or remove those products "
+                               "first; until then new pictures are added as \"%1\".</qt>"),
+                            tr("@<qt>Die Bilder wurden als \"%1\" hinzugefügt, nicht als Ihr Standardprodukt "
+                               "\"%2\": Das Labor lässt \"%2\" nicht zusammen mit den Produkten in Ihrem "
+                               "Warenkorb bestellen. Um Bilder als \"%2\" zu bestellen, bestellen oder "
+                               "entfernen Sie diese Produkte zuerst; bis dahin werden neue Bilder als \"%1\" "
+                               "hinzugefügt.</qt>")),
+            taken, chosen),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
 void KpOrder::update()
 {
     if (myShopWideValuesWait == 0)
@@ -2344,8 +2363,13 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     // The products this cart allows are settled first: doing so may move the default product
     // into them (a cart made before the catalogue was read learns them only now).
     const QStringList allowed = validProducts();
+    // The default product the cart's products set in place of the customer's own, if any: the
+    // customer hears which product the pictures get, and why.
+    QString movedDefault;
     if (!product) {
         product = catalogue()->findProduct(catalogue()->defaultProduct());
+        if (product && product->name() != catalogue()->chosenDefaultProduct())
+            movedDefault = catalogue()->chosenDefaultProduct();
         ratio = KpApplicationConfig::instance()->getAspectRatioForName(
             KpConfig::instance()->preferedAspectRatio());
     } else {
@@ -2563,6 +2587,8 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     --myLoading;
     if (added > 0 && product == asked)
         tellProductTakenInstead(product);
+    if (added > 0 && !movedDefault.isEmpty())
+        tellDefaultSetByTheCart(productName, movedDefault);
     --myShopWideValuesWait;
     if (noRoomFor.isEmpty()) {
         // Nothing added, nothing to write: a failed batch leaves the cart and its file alone.

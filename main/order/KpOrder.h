@@ -149,6 +149,13 @@ public:
     // Tells the customer once which product the cart took for a name when the lab no longer
     // sells the variant that the current global values ask for (KpProductList::unmetGlobalValues).
     void tellProductTakenInstead(const KpAbstractProduct* product);
+    // Tells that pictures were added as the product the cart's products call for (taken), not
+    // as the customer's default (chosen), which the lab does not let go with them.
+    void tellDefaultSetByTheCart(const QString& taken, const QString& chosen);
+    // After the customer chose a default product (the preferences, a portal command): the
+    // default in effect for every add is that one while it goes with the cart's products, else
+    // the one they call for.
+    void settleDefaultProduct() { recalcValidProducts(); }
     bool editFirstUnfinishedItem();
 
     // ---- totals, VAT and shipping ---------------------------------------------------------

@@ -3,8 +3,11 @@
 #include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
+#include "KpAbstractProduct.h"
 #include "KpCountryList.h"
 #include "KpCustomer.h"
+#include "KpOrderVARNXMLBuilder.h"
+#include "KpProductList.h"
 
 KpOrderVARNXMLDecoder::KpOrderVARNXMLDecoder()
     : KpOrder()
@@ -50,7 +53,91 @@ bool sameAddress(const QDomNode& one, const QDomNode& other)
     return true;
 }
 
+// Sets the text of the element's child of that name (made when missing).
+void setChildText(QDomElement parent, const QString& name, const QString& text)
+{
+    QDomElement child = parent.firstChildElement(name);
+    if (child.isNull())
+        child = parent.appendChild(parent.ownerDocument().createElement(name)).toElement();
+    while (child.hasChildNodes())
+        child.removeChild(child.firstChild());
+    child.appendChild(parent.ownerDocument().createTextNode(text));
+}
+
+// A price element's gross amount set anew, its VAT following at its own rate.
+void setPrice(QDomElement price, qint64 gross)
+{
+    bool known = false;
+    const int rate = price.firstChildElement(QStringLiteral("vatpercent")).text().trimmed().toInt(&known);
+    setChildText(price, QStringLiteral("amount"), QString::number(gross));
+    if (known)
+        setChildText(price, QStringLiteral("vatamount"),
+                     QString::number(KpOrderVARNXMLBuilder::vatOf(gross, rate)));
+}
+
 } // namespace
+
+QStringList KpOrderVARNXMLDecoder::takeSoldProducts()
+{
+    KpProductList* catalogue = KpProductList::productList();
+    if (!catalogue || catalogue->products().isEmpty())
+        return QStringList();
+    const QDomElement lines = myOrderNode.firstChildElement(QStringLiteral("order_lines"));
+    struct Move
+    {
+        QDomElement line;
+        QString askedID;
+        KpAbstractProduct* sold;
+    };
+    QList<Move> moves;
+    QStringList formats;
+    for (QDomElement line = lines.firstChildElement(QStringLiteral("order_line")); !line.isNull();
+         line = line.nextSiblingElement(QStringLiteral("order_line"))) {
+        const QString id = line.firstChildElement(QStringLiteral("product_id"))
+                               .firstChildElement(QStringLiteral("ID")).text().trimmed();
+        KpAbstractProduct* sold = catalogue->findProductByID(id);
+        if (!id.isEmpty() && !catalogue->offeredProduct(id)) {
+            sold = productForLine(sold, true);
+            if (!sold)
+                return QStringList();
+            moves.append({ line, id, sold });
+        }
+        const QString format = sold ? catalogue->format(sold->name()) : QString();
+        if (!formats.contains(format))
+            formats << format;
+    }
+    if (moves.isEmpty())
+        return QStringList();
+
+    // The lines are priced as the cart prices its lines: the genuine prices while the order
+    // holds one format only.
+    const bool genuine = formats.size() == 1;
+    QStringList taken;
+    QStringList told;
+    qint64 difference = 0;
+    for (const Move& move : std::as_const(moves)) {
+        if (!told.contains(move.askedID)) {
+            told << move.askedID;
+            productForLine(catalogue->findProductByID(move.askedID));
+        }
+        QDomElement product = move.line.firstChildElement(QStringLiteral("product_id"));
+        setChildText(product, QStringLiteral("ID"), move.sold->productID());
+        setChildText(product, QStringLiteral("name"), move.sold->name());
+        taken << move.sold->productID();
+        QDomElement price = move.line.firstChildElement(QStringLiteral("price"));
+        if (price.isNull())
+            continue;
+        const qint64 quantity = move.line.firstChildElement(QStringLiteral("quantity")).text().trimmed().toLongLong();
+        const qint64 before = price.firstChildElement(QStringLiteral("amount")).text().trimmed().toLongLong();
+        const qint64 gross = qint64(catalogue->priceByID(move.sold->productID(), genuine)) * quantity;
+        setPrice(price, gross);
+        difference += gross - before;
+    }
+    QDomElement total = myOrderNode.firstChildElement(QStringLiteral("price"));
+    if (!total.isNull() && difference != 0)
+        setPrice(total, total.firstChildElement(QStringLiteral("amount")).text().trimmed().toLongLong() + difference);
+    return taken;
+}
 
 void KpOrderVARNXMLDecoder::fillAddress(KpCustomer* customer, const QDomNode& node)
 {

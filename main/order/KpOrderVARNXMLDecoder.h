@@ -27,6 +27,13 @@ public:
     ~KpOrderVARNXMLDecoder() override;
 
     bool fillFromReorder(const QString& reorderID, const QString& xml);
+    // Each line whose product the lab no longer sells takes the product of its name that the
+    // lab sells (KpAbstractOrder::productForLine), at that product's price, and the customer is
+    // told once per product; the earlier order's files stay, so a book keeps its design.  Where
+    // a line's product is sold under no name, nothing changes and nothing is told: the lines
+    // are judged as they are (KpOrderVARNXMLBuilder::judgeReorderLines).  Answers the IDs taken
+    // instead, in line order.
+    QStringList takeSoldProducts();
     // Copies one address record of the document into a customer record.
     static void fillAddress(KpCustomer* customer, const QDomNode& node);
 

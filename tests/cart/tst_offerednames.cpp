@@ -6,7 +6,11 @@
 // the next start keeps the lines.  After a price list that drops the default product, the
 // preferences and every add agree on one default.
 #include <QComboBox>
+#include <QApplication>
+#include <QTimer>
+#include <QFileDialog>
 #include <QDir>
+#include <QDomElement>
 #include <QPushButton>
 #include <QTest>
 
@@ -21,6 +25,7 @@
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpOrderVARNXMLBuilder.h"
+#include "KpOrderVARNXMLDecoder.h"
 #include "KpPreferencesScreen.h"
 #include "KpProductList.h"
 #include "KpTR.h"
@@ -659,6 +664,122 @@ private slots:
     }
 
 
+    void picturesOfAProductAskedForByItsID_data()
+    {
+        QTest::addColumn<QString>("productID");  // asked for by the portal's button
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("asked");         // whether the pictures were asked for
+        QTest::addColumn<QString>("taken");      // the lines' product then; empty: none added
+        QTest::addColumn<QString>("box");
+        const QString refused = QStringLiteral(
+            "Product not offered.|<qt>The lab no longer sells \"9x13 (surface: glossy)\", nor another product of that "
+            "name. It cannot be put into the shopping cart; please choose another product.</qt>");
+        QTest::newRow("sold") << "1002" << "twin sold" << true << "1002" << QString();
+        QTest::newRow("twin sold") << "1001" << "twin sold" << true << "1002" << askedByIDBox(QStringLiteral("en"));
+        QTest::newRow("no twin") << "1001" << "no twin" << false << QString() << refused;
+        QTest::newRow("an ID the list does not know") << "9999" << "twin sold" << false << QString() << QString();
+    }
+
+    // The portal's button for prints of a product ID: a print the lab no longer sells is the sold
+    // print of its name, said before the pictures are chosen; with none sold, or an ID the list
+    // does not know, no picture is asked for and nothing is added (never as another product).
+    void picturesOfAProductAskedForByItsID()
+    {
+        QFETCH(QString, productID);
+        QFETCH(QString, variant);
+        QFETCH(bool, asked);
+        QFETCH(QString, taken);
+        QFETCH(QString, box);
+        QString xml = twinList();
+        if (variant == QLatin1String("no twin"))
+            setProduct(xml, QStringLiteral("1002"), false, 25);
+        useCatalogue(xml);
+        KpOrder* cart = freshCart();
+        const QString picture = picturePath(QStringLiteral("byid.jpg"));
+        bool dialogShown = false;
+        QStringList boxesBeforeDialog;
+        QTimer chooser;
+        connect(&chooser, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                dialogShown = true;
+                boxesBeforeDialog = boxTexts();
+                dialog->selectFile(picture);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        chooser.start(10);
+        KpLumoraController::instance()->addSimpleProduct(productID);
+        chooser.stop();
+        QCOMPARE(dialogShown, asked);
+        QCOMPARE(productIDs(cart), taken.isEmpty() ? QStringList() : QStringList{ taken });
+        QCOMPARE(boxTexts(), box.isEmpty() ? QStringList() : QStringList{ box });
+        if (asked)
+            QCOMPARE(boxesBeforeDialog, boxTexts());
+    }
+
+    void reorderOfABookTakesTheSoldBook_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("productID");   // the line's product then
+        QTest::addColumn<QString>("lineAmount");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("totalVat");
+        QTest::newRow("sold") << "sold" << "en" << "5001" << "2995" << "3494" << "557";
+        QTest::newRow("twin sold") << "twin sold" << "en" << "5002" << "3695" << "4194" << "669";
+        QTest::newRow("twin sold, German") << "twin sold" << "de" << "5002" << "3695" << "4194" << "669";
+        QTest::newRow("no twin") << "no twin" << "en" << "5001" << "2995" << "3494" << "557";
+    }
+
+    // A re-order of an earlier order of a 24-page book (29,95) and its shipping (4,99): once the
+    // lab sells only the 36-page book of that name, the repeated order is that book at 36,95
+    // with the earlier order's files (the design), after a box that names both; where the lab
+    // sells no book of the name, nothing changes and the re-order is refused naming the line.
+    void reorderOfABookTakesTheSoldBook()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, language);
+        QFETCH(QString, productID);
+        QFETCH(QString, lineAmount);
+        QFETCH(QString, total);
+        QFETCH(QString, totalVat);
+        KpTR::setSourceLanguage(language);
+        useCatalogue(bookList(variant));
+        const QString earlier = QStringLiteral(
+            "<varn_order_xml><order><properties><order_id>700001</order_id></properties>"
+            "<order_lines><order_line><position>1</position><product_id><ID>5001</ID><name>Photo book A4</name>"
+            "</product_id><quantity>1</quantity><files><file_id><ID>1</ID><name></name></file_id></files>"
+            "<price><amount>2995</amount><vatpercent>1900</vatpercent><vatamount>478</vatamount>"
+            "<currency>EUR</currency></price></order_line></order_lines>"
+            "<files><file><position>1</position><type>zip</type><format>zip</format><filename>book-700001.zip"
+            "</filename></file></files>"
+            "<price><amount>3494</amount><vatpercent>1900</vatpercent><vatamount>557</vatamount>"
+            "<currency>EUR</currency></price></order></varn_order_xml>");
+        std::unique_ptr<KpOrderVARNXMLDecoder> reorder(KpOrderVARNXMLDecoder::tryNew(QStringLiteral("RE-700001"), earlier));
+        QVERIFY(reorder);
+        boxTexts().clear();
+        reorder->takeSoldProducts();
+        const QDomElement order = reorder->orderNode().toElement();
+        const QDomElement line = order.firstChildElement("order_lines").firstChildElement("order_line");
+        QCOMPARE(line.firstChildElement("product_id").firstChildElement("ID").text(), productID);
+        QCOMPARE(line.firstChildElement("product_id").firstChildElement("name").text(), QStringLiteral("Photo book A4"));
+        QCOMPARE(line.firstChildElement("price").firstChildElement("amount").text(), lineAmount);
+        QCOMPARE(order.firstChildElement("price").firstChildElement("amount").text(), total);
+        QCOMPARE(order.firstChildElement("price").firstChildElement("vatamount").text(), totalVat);
+        QCOMPARE(order.firstChildElement("files").firstChildElement("file").firstChildElement("filename").text(),
+                 QStringLiteral("book-700001.zip"));
+        QCOMPARE(boxTexts(), variant == QLatin1String("twin sold") ? QStringList{ takenBox(language) } : QStringList());
+
+        KpOrderVARNXMLBuilder judge(reorder.get());
+        QCOMPARE(judge.judgeReorderLines(), variant != QLatin1String("no twin"));
+        if (variant == QLatin1String("no twin"))
+            QVERIFY2(judge.refusalText().contains(QLatin1String("line 1 (Photo book A4, product ID 5001)")),
+                     qPrintable(judge.refusalText()));
+    }
+
     void bookInTheCartMovesToTheSoldBook_data()
     {
         QTest::addColumn<QString>("variant");
@@ -739,22 +860,50 @@ private slots:
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("shown");      // the preferences' default product
         QTest::addColumn<QString>("added");      // the product ID of a picture added then
-        QTest::newRow("a poster in the cart") << "poster" << "Poster 40x60" << "2001";
-        QTest::newRow("a poster in the cart, unchanged OK") << "poster, OK" << "Poster 40x60" << "2001";
-        QTest::newRow("the poster removed again") << "poster removed" << "10x15" << "1012";
-        QTest::newRow("portal setdefaultproduct(1022)") << "portal" << "13x18" << "1022";
-        QTest::newRow("portal setdefaultproduct(1022), unchanged OK") << "portal, OK" << "13x18" << "1022";
-        QTest::newRow("portal setdefaultproduct(1022), 10x15 chosen") << "portal, 10x15 chosen" << "10x15" << "1012";
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("boxes");  // shown by the add
+        const auto told = [](const QString& language, const QString& chosen) {
+            return QStringList{ language == QLatin1String("de")
+                ? QStringLiteral("Produkt der hinzugefügten Bilder.|<qt>Die Bilder wurden als \"Poster 40x60\" "
+                                 "hinzugefügt, nicht als Ihr Standardprodukt \"%1\": Das Labor lässt \"%1\" nicht "
+                                 "zusammen mit den Produkten in Ihrem Warenkorb bestellen. Um Bilder als \"%1\" zu "
+                                 "bestellen, bestellen oder entfernen Sie diese Produkte zuerst; bis dahin werden neue "
+                                 "Bilder als \"Poster 40x60\" hinzugefügt.</qt>").arg(chosen)
+                : QStringLiteral("Product of the added pictures.|<qt>The pictures were added as \"Poster 40x60\", not "
+                                 "as your default product \"%1\": the lab does not let \"%1\" be ordered together "
+                                 "with the products in your shopping cart. To order pictures as \"%1\", order or "
+                                 "remove those products first; until then new pictures are added as \"Poster "
+                                 "40x60\".</qt>").arg(chosen) };
+        };
+        QTest::newRow("a poster in the cart") << "poster" << "Poster 40x60" << "2001" << "en" << told("en", "10x15");
+        QTest::newRow("a poster in the cart, German") << "poster" << "Poster 40x60" << "2001" << "de" << told("de", "10x15");
+        QTest::newRow("a poster in the cart, unchanged OK") << "poster, OK" << "Poster 40x60" << "2001" << "en"
+                                                            << told("en", "10x15");
+        QTest::newRow("a poster in the cart, 13x18 chosen") << "poster, 13x18 chosen" << "Poster 40x60" << "2001"
+                                                            << "en" << told("en", "13x18");
+        QTest::newRow("a poster in the cart, portal setdefaultproduct(1022)")
+            << "poster, portal" << "Poster 40x60" << "2001" << "en" << told("en", "13x18");
+        QTest::newRow("the poster removed again") << "poster removed" << "10x15" << "1012" << "en" << QStringList();
+        QTest::newRow("portal setdefaultproduct(1022)") << "portal" << "13x18" << "1022" << "en" << QStringList();
+        QTest::newRow("portal setdefaultproduct(1022), unchanged OK") << "portal, OK" << "13x18" << "1022" << "en"
+                                                                      << QStringList();
+        QTest::newRow("portal setdefaultproduct(1022), 10x15 chosen") << "portal, 10x15 chosen" << "10x15" << "1012"
+                                                                      << "en" << QStringList();
     }
 
     // Mixing product groups forbidden, the customer's default 10x15: the preferences show the
     // product that Add all then puts in, a portal command's default included; an unchanged OK
-    // changes nothing, a product chosen there is the default for every add.
+    // changes nothing, a product chosen there is the default for every add.  Where the cart's
+    // poster does not let the customer's default go with it, Add all says which product the
+    // pictures got and why.
     void oneDefaultForThePreferencesEveryAddAndThePortal()
     {
         QFETCH(QString, road);
         QFETCH(QString, shown);
         QFETCH(QString, added);
+        QFETCH(QString, language);
+        QFETCH(QStringList, boxes);
+        KpTR::setSourceLanguage(language);
         useConfig(QStringLiteral("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>"));
         writeFile(KpConfig::instance()->addConfigPath(QStringLiteral("groupsets.xml")),
                   KpTestSupport::readFile(QStringLiteral(KP_SOURCE_DIR "/resources/config/groupsets.xml")));
@@ -771,7 +920,7 @@ private slots:
             QVERIFY(addLine(cart, QStringLiteral("2001")));
         if (road == QLatin1String("poster removed"))
             cart->removeAllOrderItems(true);
-        if (road.startsWith(QLatin1String("portal")))
+        if (road.contains(QLatin1String("portal")))
             KpLumoraController::instance()->genericFunction(QStringLiteral("setdefaultproduct(1022)"));
 
         const auto preferencesShow = [] {
@@ -788,20 +937,21 @@ private slots:
             auto* box = preferences.findChild<QComboBox*>(QStringLiteral("preferedFormat"));
             QVERIFY(box);
             if (road.endsWith(QLatin1String("chosen")))
-                box->setCurrentIndex(box->findText(QStringLiteral("10x15")));
+                box->setCurrentIndex(box->findText(road.section(QLatin1Char(' '), -2, -2)));
             preferences.save();
         }
         QCOMPARE(preferencesShow(), shown);
         QCOMPARE(list->defaultProduct(), shown);
         // The customer's own choice stays what it was unless chosen in the preferences.
-        QCOMPARE(KpConfig::instance()->preferedFormat(), QStringLiteral("10x15"));
+        QCOMPARE(KpConfig::instance()->preferedFormat(),
+                 road.endsWith(QLatin1String("13x18 chosen")) ? QStringLiteral("13x18") : QStringLiteral("10x15"));
 
         const int before = cart->rowCount();
         cart->addFiles(QStringList{ picturePath(QStringLiteral("added.jpg")) }, true, nullptr);
         QCOMPARE(cart->rowCount(), before + 1);
         QCOMPARE(cart->orderItems().constLast()->productID(), added);
         QCOMPARE(preferencesShow(), shown);
-        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(boxTexts(), boxes);
     }
 
     void oneDefaultAfterAnUpdateThatDropsIt_data()

@@ -24,6 +24,7 @@
 #include "KpTestUiEnvironment.h"
 
 #include <QAbstractButton>
+#include <QDomElement>
 #include <QApplication>
 #include <QHeaderView>
 #include <QProgressDialog>
@@ -160,6 +161,8 @@ private slots:
     void invoiceLoadsNothingRemote();
     void reorderOfAProductNoLongerOffered_data();
     void reorderOfAProductNoLongerOffered();
+    void reorderTakesTheSoldProductOfItsName_data();
+    void reorderTakesTheSoldProductOfItsName();
 };
 
 void TestOrderHistory::sizeOnTheScreen()
@@ -655,6 +658,111 @@ void TestOrderHistory::reorderOfAProductNoLongerOffered()
     QCOMPARE(shownAfter, no);
     QCOMPARE(orderableAfter, QString());
     QVERIFY(!buttonAfter);
+    QCOMPARE(count("prepareReorder"), 1);
+}
+
+// The lab no longer sells the print of the earlier order's line (1001) but sells another print
+// of its name (1005, at 0,25): the re-order goes on to the wizard with that print, at its price,
+// after one box that names both; the lab gets the earlier order's files.  English and German.
+void TestOrderHistory::reorderTakesTheSoldProductOfItsName_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("English") << "en"
+                             << "Product chosen.|<qt>The lab no longer sells \"Print 10x15 cm (product ID 1001)\". The "
+                                "shopping cart takes \"Print 10x15 cm (product ID 1005)\" instead, the product of that "
+                                "name the lab sells.</qt>";
+    QTest::newRow("German") << "de"
+                            << "Produkt gewählt.|<qt>Das Labor verkauft \"Print 10x15 cm (Produkt-ID 1001)\" nicht mehr. "
+                               "Der Warenkorb nimmt stattdessen \"Print 10x15 cm (Produkt-ID 1005)\", das Produkt dieses "
+                               "Namens, das das Labor verkauft.</qt>";
+}
+
+void TestOrderHistory::reorderTakesTheSoldProductOfItsName()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, box);
+    const auto restore = qScopeGuard([] {
+        KpTR::setSourceLanguage(QStringLiteral("en"));
+        KpTestSupport::downloadMasterData();
+    });
+    KpTR::setSourceLanguage(language);
+    QString catalogue = KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml"));
+    for (const char* product : { "<productID>1001</productID><type>image</type><isPurchasable>0</isPurchasable>"
+                                 "<sort>5</sort><description>Print 10x15 cm</description><prices><price>"
+                                 "<quantity>0</quantity><amount>19</amount><genuineAmount>19</genuineAmount></price>"
+                                 "</prices><vatpercent>1900</vatpercent>",
+                                 "<productID>1005</productID><type>image</type><isPurchasable>1</isPurchasable>"
+                                 "<sort>6</sort><description>Print 10x15 cm</description><prices><price>"
+                                 "<quantity>0</quantity><amount>25</amount><genuineAmount>25</genuineAmount></price>"
+                                 "</prices><vatpercent>1900</vatpercent>" })
+        catalogue.replace(QStringLiteral("</content>"), QStringLiteral("<product>%1</product></content>")
+                                                            .arg(QString::fromLatin1(product)));
+    KpTestSupport::readCatalogue(catalogue);
+    QVERIFY(!KpProductList::productList()->offeredProduct(QStringLiteral("1001")));
+    QVERIFY(KpProductList::productList()->offeredProduct(QStringLiteral("1005")));
+    KpOrder::setOrder(nullptr);
+    KpOrder* cart = KpOrder::instance();
+    KpInfoDialogOrderHistory dialog(nullptr);
+    Script script;
+    script.then(loginDialog, [](QWidget* login) { typeLogin(login, "demo", "demo"); });
+    bool reordered = false, wizardShown = false;
+    QString lineID, lineName, lineAmount, lineVat, total, totalVat;
+    QStringList files;
+    script.then([&dialog]() -> QWidget* { return &dialog; }, [&](QWidget*) {
+        QStandardItemModel* model = dialog.historyOrderModel();
+        dialog.getInvoice(model->index(row(model, "699001"), 4));
+        auto* wizards = new QTimer(&dialog);
+        connect(wizards, &QTimer::timeout, &dialog, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* d = qobject_cast<QDialog*>(modal);
+            if (!d || d == &dialog || qobject_cast<QMessageBox*>(d) || qobject_cast<QProgressDialog*>(d))
+                return;
+            if (!wizardShown) {
+                wizardShown = true;
+                // What the wizard would send for the re-order.
+                if (auto* reorder = qobject_cast<KpOrderVARNXMLDecoder*>(KpOrder::instance())) {
+                    const QDomElement order = reorder->orderNode().toElement();
+                    const QDomElement line = order.firstChildElement("order_lines").firstChildElement("order_line");
+                    lineID = line.firstChildElement("product_id").firstChildElement("ID").text();
+                    lineName = line.firstChildElement("product_id").firstChildElement("name").text();
+                    lineAmount = line.firstChildElement("price").firstChildElement("amount").text();
+                    lineVat = line.firstChildElement("price").firstChildElement("vatamount").text();
+                    total = order.firstChildElement("price").firstChildElement("amount").text();
+                    totalVat = order.firstChildElement("price").firstChildElement("vatamount").text();
+                    const QDomElement file = order.firstChildElement("files").firstChildElement("file");
+                    files << file.firstChildElement("filename").text();
+                }
+            }
+            d->reject();
+        });
+        wizards->start(5);
+        KpTestSupport::boxTexts().clear();
+        reordered = dialog.startReorder();
+        wizards->stop();
+        if (!reordered)
+            dialog.reject();
+    });
+    script.start();
+    dialog.exec();
+    QVERIFY(script.done());
+    QVERIFY2(reordered, qPrintable(KpTestSupport::boxTexts().join(QLatin1Char('\n'))));
+    QVERIFY(wizardShown);
+    QVERIFY2(!KpTestSupport::boxTexts().isEmpty(), "no box");
+    QCOMPARE(KpTestSupport::boxTexts().constFirst(), box);
+    // Then only the box that says the earlier order is repeated.
+    QCOMPARE(KpTestSupport::boxTexts().size(), 2);
+    QVERIFY2(KpTestSupport::boxTexts().at(1).contains(QLatin1String("R-699001")),
+             qPrintable(KpTestSupport::boxTexts().at(1)));
+    QCOMPARE(lineID, QStringLiteral("1005"));
+    QCOMPARE(lineName, QStringLiteral("Print 10x15 cm"));
+    // Two prints at 0,25 in place of two at 0,19; the order's total 4,33 follows: 4,45.
+    QCOMPARE(lineAmount, QStringLiteral("50"));
+    QCOMPARE(lineVat, QStringLiteral("7"));
+    QCOMPARE(total, QStringLiteral("445"));
+    QCOMPARE(totalVat, QStringLiteral("71"));
+    QCOMPARE(files, QStringList{ QStringLiteral("00000001.jpg") });
+    QCOMPARE(KpOrder::instance(), cart);
     QCOMPARE(count("prepareReorder"), 1);
 }
 
