@@ -1,7 +1,6 @@
 #include "KpUnsentLines.h"
 
 #include "KpOrder.h"
-#include "KpProductList.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
 
@@ -77,8 +76,8 @@ void UnsentLine::check(const QStringList& boxes, const QStringList& aborted, con
         QCOMPARE(aborted, QStringList{ QStringLiteral("The picture \"%1\" could not be prepared for sending.")
                                            .arg(myImage->getImageTitle()) });
     } else {
-        const QString name = KpProductList::instance()->fullProductName(QStringLiteral("501"));
-        QVERIFY(!name.isEmpty());
+        // The book's product by its full name, with its properties.
+        const QString name = QStringLiteral("Photo book 24 (cover: hard, pages: 24)");
         QCOMPARE(box, QStringLiteral("Order not sent.|<qt>The product \"%1\" of line 1 could not be prepared for "
                                      "sending: the product editor it was made with could not be loaded (it is "
                                      "missing, damaged or older than the product needs).<br><br>Please install "
