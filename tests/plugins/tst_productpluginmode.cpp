@@ -1412,15 +1412,16 @@ void TestProductPluginMode::bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox()
 // A book the product editor cannot make for the lab without a word of its own (its order file
 // cannot take the place of what stands there), or whose editor cannot be loaded at all (its
 // library gone from the plug-in folders): one box names the line, the reason and what to do,
-// online, in the built-in wizard and on CD; the lab is given the plain reason, never a code that
-// asks for a restart; the book stays in the cart unmarked. Twice: the second attempt says the same.
+// online and in the built-in wizard; the lab is given the plain reason, never a code that asks
+// for a restart; the book stays in the cart unmarked. Twice: the second attempt says the same.
+// (On CD the editor writes into a folder of the line's own, which nothing can stand in: the CD
+// tests make the editor fail there.)
 void TestProductPluginMode::bookTheEditorCannotMakeGivesOneBox_data()
 {
     QTest::addColumn<QString>("road");
     QTest::addColumn<bool>("loaded");
     QTest::newRow("its file cannot be made, online") << QStringLiteral("online") << true;
     QTest::newRow("its file cannot be made, classic online") << QStringLiteral("classic online") << true;
-    QTest::newRow("its file cannot be made, CD") << QStringLiteral("CD") << true;
     QTest::newRow("editor not loaded, online") << QStringLiteral("online") << false;
     QTest::newRow("editor not loaded, classic online") << QStringLiteral("classic online") << false;
 }
@@ -1449,9 +1450,6 @@ void TestProductPluginMode::bookTheEditorCannotMakeGivesOneBox()
             while (it.hasNext())
                 QVERIFY(QFile::remove(it.next()));
         }
-    } else if (road == QLatin1String("CD")) {
-        // The editor writes the book's file into a folder of the line's own: a folder stands in
-        // the place of the book's picture in its container, which the editor can no more draw.
     } else {
         // A folder stands where the book's order file is to be written.
         const QString prefix = QFileInfo(folder).fileName().replace(QLatin1Char('.'), QLatin1Char('_'));
