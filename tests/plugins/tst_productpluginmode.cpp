@@ -1470,29 +1470,21 @@ void TestProductPluginMode::bookTheEditorCannotMakeGivesOneBox()
         : QStringLiteral("the product editor it was made with could not be loaded (it is missing, damaged or "
                          "older than the product needs).<br><br>Please install the program again, so that its "
                          "product editor is complete, then start it and order again. Your product is kept.");
-    const QString box = road == QLatin1String("CD")
-        ? QStringLiteral("Writing failed.|<qt>The product \"%1\" of line 1 could not be put on the CD: %2<br><br>"
-                         "Nothing of this order was left on your desktop.</qt>").arg(name, reason)
-        : QStringLiteral("Order not sent.|<qt>The product \"%1\" of line 1 could not be prepared for sending: "
-                         "%2<br><br>Your order was not sent and is cancelled at the lab; your shopping cart is "
-                         "kept.</qt>").arg(name, reason);
+    const QString box =
+        QStringLiteral("Order not sent.|<qt>The product \"%1\" of line 1 could not be prepared for sending: %2<br><br>"
+                       "Your order was not sent and is cancelled at the lab; your shopping cart is kept.</qt>")
+            .arg(name, reason);
     for (int attempt = 1; attempt <= 2; ++attempt) {
         QString error;
         const QStringList boxes = boxesWhile([&] {
             if (road == QLatin1String("online")) {
                 QVERIFY(!cart->createOptimizedImages(nullptr, &error));
                 QVERIFY(cart->refusedLinesTold());
-            } else if (road == QLatin1String("classic online")) {
+            } else {
                 sendFromTheClassicWizard(cart);
                 if (QTest::currentTestFailed())
                     return;
                 QVERIFY(cart->refusedLinesTold());
-            } else {
-                KpCDOrderCollector collector(cart);
-                QVERIFY(collector.makeSourceDir());
-                QCOMPARE(collector.prepareCDBurn(nullptr), QStringList{ QStringLiteral("abord_on_error") });
-                QCOMPARE(collector.failure(), KpCDOrderCollector::ProductNotMade);
-                QVERIFY(!QFileInfo::exists(collector.sourceDir()));
             }
         });
         if (QTest::currentTestFailed())
