@@ -1699,18 +1699,88 @@ void KpOrder::whyCopyFailed(const KpImagePtr& picture, const QString& copyPath,
     }
 }
 
-bool KpOrder::createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder,
-                                     QString* errorText)
+void KpOrder::whyProductNotMade(bool editorLoaded, KpPLUGIN::KpMessageText* reason,
+                                KpPLUGIN::KpMessageText* remedy)
+{
+    if (!editorLoaded) {
+        *reason = KpTR::TRANSLATE(tr("the product editor it was made with could not be loaded (it is missing, "
+                                     "damaged or older than the product needs)"),
+                                  tr("@der Produkt-Editor, mit dem es gestaltet wurde, konnte nicht geladen "
+                                     "werden (er fehlt, ist beschädigt oder älter, als das Produkt es "
+                                     "verlangt)"));
+        *remedy = KpTR::TRANSLATE(tr("Please install the program again, so that its product editor is complete, "
+                                     "then start it and order again. Your product is kept."),
+                                  tr("@Bitte installieren Sie das Programm erneut, damit sein Produkt-Editor "
+                                     "vollständig ist, starten Sie es dann und bestellen Sie erneut. Ihr "
+                                     "Produkt bleibt erhalten."));
+        return;
+    }
+    *reason = KpTR::TRANSLATE(tr("the product editor could not make its files for the lab"),
+                              tr("@der Produkt-Editor konnte seine Dateien für das Labor nicht erzeugen"));
+    *remedy = KpTR::TRANSLATE(tr("Please quit the program, start it again and order again. If this happens "
+                                 "again, open the product in the shopping cart, check it and put it into the "
+                                 "shopping cart again, or send a problem report."),
+                              tr("@Bitte beenden Sie das Programm, starten Sie es erneut und bestellen Sie "
+                                 "erneut. Wenn dies wieder geschieht, öffnen Sie das Produkt im Warenkorb, "
+                                 "prüfen Sie es und legen Sie es erneut in den Warenkorb, oder schicken Sie "
+                                 "einen Fehlerbericht."));
+}
+
+namespace {
+
+// Counts the message boxes shown while it lives, the product editor's own among them (they are
+// the editor's copy of the box class, so only the toolkit's class tells them).
+class ShownBoxes : public QObject
+{
+public:
+    ShownBoxes()
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ShownBoxes() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched))
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+bool KpOrder::editorMadeFiles(const std::function<bool()>& make, bool* told)
+{
+    ShownBoxes boxes;
+    const bool made = make();
+    if (told)
+        *told = boxes.count > 0;
+    return made;
+}
+
+bool KpOrder::createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder, QString* errorText,
+                                     bool* editorLoaded, bool* editorTold)
 {
     const KpAbstractProduct* product = item->productObject();
     KpProductPluginInterface* plugin =
         product ? KpPlugin::load(product->pluginName(), product->pluginVersion()) : nullptr;
+    if (editorLoaded)
+        *editorLoaded = plugin != nullptr;
     QString error;
     bool written = false;
+    bool told = false;
     if (plugin) {
         const QString containerPath = item->container() ? item->container()->path() : QString();
-        written = plugin->createOrderFiles(item->productID(), containerPath, targetFolder, error);
+        written = editorMadeFiles(
+            [&] { return plugin->createOrderFiles(item->productID(), containerPath, targetFolder, error); }, &told);
     }
+    if (editorTold)
+        *editorTold = told;
     if (written)
         return true;
     qWarning() << "KpOrder::createOptimizedImages plugin failed to create transmit file. Aborting.";
@@ -1740,6 +1810,29 @@ void KpOrder::tellCopyNotMade(int row, const KpOrderItem* item, const KpImagePtr
                                "erhalten.</qt>")),
             picture ? picture->getImageTitle() : QString(), row + 1, item ? item->product() : QString(),
             reason, remedy),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void KpOrder::tellProductNotMade(int row, const KpOrderItem* item, bool editorLoaded) const
+{
+    KpPLUGIN::KpMessageText reason;
+    KpPLUGIN::KpMessageText remedy;
+    whyProductNotMade(editorLoaded, &reason, &remedy);
+    const QString name = item ? KpStoppedLines::productName(*item) : QString();
+    qWarning().noquote() << QStringLiteral("KpOrder::createOptimizedImages --- WARNING: line %1 (%2): %3")
+                                .arg(row + 1)
+                                .arg(name, reason.text());
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning, KpTR::TRANSLATE(tr("Order not sent."), tr("@Bestellung nicht gesendet.")),
+        KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("<qt>The product \"%1\" of line %2 could not be prepared for sending: "
+                               "%3.<br><br>%4<br><br>Your order was not sent and is cancelled at the "
+                               "lab; your shopping cart is kept.</qt>"),
+                            tr("@<qt>Das Produkt \"%1\" der Position %2 konnte nicht für das Senden "
+                               "aufbereitet werden: %3.<br><br>%4<br><br>Ihre Bestellung wurde nicht "
+                               "gesendet und wird beim Labor storniert; Ihr Warenkorb bleibt "
+                               "erhalten.</qt>")),
+            name, row + 1, reason, remedy),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
@@ -1839,7 +1932,9 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
             if (tellWhenOrderFilesCannotBeWritten(folder))
                 return stopForSpace();
             QString error;
-            if (!createOrderFilesOfLine(item, folder, &error)) {
+            bool loaded = false;
+            bool told = false;
+            if (!createOrderFilesOfLine(item, folder, &error, &loaded, &told)) {
                 // Files that did not fit on the disc: the lack of space is what the customer
                 // is told, not a restart.
                 if (outOfSpace())
@@ -1853,7 +1948,22 @@ bool KpOrder::createOptimizedImages(KpThread* thread, QString* errorText)
                     // ends the run; refusals found before it are told all the same.
                     if (refused)
                         return tellRefused();
-                    myRefusedLinesTold = showHeld();
+                    myRefusedLinesTold = showHeld() || told;
+                    if (!myRefusedLinesTold) {
+                        // The editor could not be loaded, or failed without a word: the
+                        // customer learns which line, why and what to do in one box, and the
+                        // lab the plain reason (never a code that asks for a restart besides).
+                        tellProductNotMade(k, item, loaded);
+                        myRefusedLinesTold = true;
+                        error = KpPLUGIN::KpMessageText::fill(
+                            KpTR::TRANSLATE(tr("The product \"%1\" of line %2 could not be prepared for "
+                                               "sending (%3)."),
+                                            tr("@Das Produkt \"%1\" der Position %2 konnte nicht für das "
+                                               "Senden aufbereitet werden (%3).")),
+                            KpStoppedLines::productName(*item), k + 1,
+                            loaded ? (error.isEmpty() ? QStringLiteral("no files") : error)
+                                   : QStringLiteral("editor not loaded")).text();
+                    }
                     if (errorText)
                         *errorText = error;
                     if (thread)

@@ -185,14 +185,23 @@ public:
     // Whether the last createOptimizedImages stopped for lines whose products the editor
     // refused, and told them in its own box (errorText then holds the first refusal's code), or
     // for a product the editor could not make and told in its own message (errorText then
-    // holds the editor's code), or for a picture whose copy for the lab could not be made and
-    // was told in the cart's box with its line (errorText then holds the plain reason for the
-    // lab): either way the customer knows why, and no box follows.
+    // holds the editor's code), or for a picture whose copy for the lab could not be made, or a
+    // product the editor could not make (or not be loaded for) without a word of its own, told
+    // in the cart's box with its line (errorText then holds the plain reason for the lab):
+    // either way the customer knows why, and no box follows.
     bool refusedLinesTold() const { return myRefusedLinesTold; }
     // Why the copy for the lab of a picture could not be written to copyPath, and what the
     // customer can do about it (the online and the CD order name it with the line).
     static void whyCopyFailed(const KpImagePtr& picture, const QString& copyPath,
                               KpPLUGIN::KpMessageText* reason, KpPLUGIN::KpMessageText* remedy);
+    // Why the product editor made no order files for a line without telling the customer
+    // (editorLoaded: whether it could be loaded at all), and what the customer can do about it
+    // (the online and the CD order name it with the line).
+    static void whyProductNotMade(bool editorLoaded, KpPLUGIN::KpMessageText* reason,
+                                  KpPLUGIN::KpMessageText* remedy);
+    // Runs the product editor's making of a line's order files (make answers whether they were
+    // made) and tells whether the editor showed a box of its own meanwhile (told).
+    static bool editorMadeFiles(const std::function<bool()>& make, bool* told);
     QSize calcOptimalDimension(const KpImagePtr& image) const;
     // The size of the cut copy that lines of this picture with this cut share: the largest
     // any of them needs (-1 x -1 when no product says).
@@ -343,9 +352,14 @@ protected:
     void loadFinished() override;
     bool allLinesMayGo() override;
     void recalcValidProducts();
-    // A line whose plug-in does not load or does not write its files: false.
-    bool createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder,
-                                QString* errorText);
+    // The order files of a line's complex product, made by its product editor into
+    // targetFolder (errorText: the editor's code); false where the editor does not load
+    // (editorLoaded) or does not write them (editorTold: whether it showed a box meanwhile).
+    bool createOrderFilesOfLine(KpOrderItem* item, const QString& targetFolder, QString* errorText,
+                                bool* editorLoaded, bool* editorTold);
+    // The box of a line (row from 0) whose product editor made no order files without a word
+    // of its own: the product, the line, the reason and what to do.
+    void tellProductNotMade(int row, const KpOrderItem* item, bool editorLoaded) const;
     // The box of a line (row from 0) whose picture's copy for the lab could not be written to
     // copyPath: the picture, the line, the reason and what to do.
     void tellCopyNotMade(int row, const KpOrderItem* item, const KpImagePtr& picture,

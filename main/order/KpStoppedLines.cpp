@@ -106,6 +106,17 @@ QStringList ordered(const QStringList& kinds)
 
 } // namespace
 
+QString productName(const KpOrderItem& item)
+{
+    QString name = KpProductList::instance()->fullProductName(item.productID());
+    if (name.isEmpty())
+        name = item.product().isEmpty() ? item.productID() : item.product();
+    const QString title = item.container() ? productTitle(item.container()) : QString();
+    if (!title.isEmpty())
+        name = KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 (%2)"), name, title).text();
+    return name;
+}
+
 QString pictureCopyFault(const KpImage& picture)
 {
     const bool damaged = picture.storeCopyState() == KpImage::StoreCopy::Damaged;
@@ -179,12 +190,7 @@ bool tell(KpOrder* order, When when)
         }
         if (errors.isEmpty())
             continue;
-        QString name = KpProductList::instance()->fullProductName(item->productID());
-        if (name.isEmpty())
-            name = item->product().isEmpty() ? item->productID() : item->product();
-        const QString title = productTitle(item->container());
-        if (!title.isEmpty())
-            name = KpPLUGIN::KpMessageText::fill(QStringLiteral("%1 (%2)"), name, title).text();
+        const QString name = productName(*item);
         qWarning().noquote() << KpPLUGIN::KpMessageText::fill(
             when == BeforeTheOrder
                 ? QStringLiteral("KpStoppedLines::tell --- WARNING: line %1, %2 (%3): %4; the "

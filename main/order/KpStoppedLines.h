@@ -3,6 +3,7 @@
 
 class KpImage;
 class KpOrder;
+class KpOrderItem;
 class QString;
 
 // The cart's lines whose complex product cannot be ordered as it is (its verdict,
@@ -28,6 +29,9 @@ bool tell(KpOrder* order, When when);
 // cannot be made again from its original file (which is missing or was changed, or which no
 // edit can be made from).
 QString pictureCopyFault(const KpImage& picture);
+
+// How the boxes name a line's complex product: its full name, with the title the customer gave it.
+QString productName(const KpOrderItem& item);
 
 } // namespace KpStoppedLines
 

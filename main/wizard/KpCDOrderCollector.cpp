@@ -238,8 +238,15 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                     QDir(KpImageSettings::optimizedImageDirectory()).absoluteFilePath(QStringLiteral("cdline-XXXXXX")));
                 QString error;
                 const QString containerPath = item->container() ? item->container()->path() : QString();
-                if (!plugin || !lineFolder->isValid()
-                    || !plugin->createOrderFiles(item->productID(), containerPath, lineFolder->path(), error)) {
+                bool told = false;
+                const bool made = plugin && lineFolder->isValid()
+                                  && KpOrder::editorMadeFiles(
+                                      [&] {
+                                          return plugin->createOrderFiles(item->productID(), containerPath,
+                                                                          lineFolder->path(), error);
+                                      },
+                                      &told);
+                if (!made) {
                     qWarning() << "KpCDOrderCollector::prepareCDBurn --- WARNING: the order files of a "
                                   "complex product could not be made.";
                     // Files that did not fit on the disc: the lack of space is what is told.
@@ -260,6 +267,14 @@ QStringList KpCDOrderCollector::prepareCDBurn(KpProgressDisplay* display)
                     myPluginMessage = error;
                     // Nothing of the failed attempt stays on the desktop.
                     discardFolder(files);
+                    // The editor could not be loaded, or failed without a word: one box names
+                    // the line, why and what to do (and no restart is asked besides).
+                    const QList<KpLumoraFacade::Message> held = KpLumoraFacade::releaseMessages();
+                    if (held.isEmpty() && !told) {
+                        myFailure = ProductNotMade;
+                        productNotMade(row + 1, item, plugin != nullptr);
+                    }
+                    KpLumoraFacade::showMessages(held);
                     return {QStringLiteral("abord_on_error")};
                 }
                 if (refused)
@@ -495,6 +510,26 @@ void KpCDOrderCollector::copyNotMade(int line, const KpOrderItem* item, const Kp
                 "%4.<br><br>%5<br><br>Von diesem Auftrag ist nichts auf Ihrem Schreibtisch geblieben.</qt>"),
             picture ? picture->getImageTitle() : QString(), line, item ? item->product() : QString(), reason,
             remedy),
+        QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void KpCDOrderCollector::productNotMade(int line, const KpOrderItem* item, bool editorLoaded)
+{
+    KpPLUGIN::KpMessageText reason;
+    KpPLUGIN::KpMessageText remedy;
+    KpOrder::whyProductNotMade(editorLoaded, &reason, &remedy);
+    const QString name = item ? KpStoppedLines::productName(*item) : QString();
+    qWarning().noquote() << QStringLiteral("KpCDOrderCollector::prepareCDBurn --- WARNING: line %1 (%2): %3")
+                                .arg(line)
+                                .arg(name, reason.text());
+    KpPLUGIN::KpMessageBox::msgBox(
+        QMessageBox::Warning, tr2("Writing failed.", "@Schreiben fehlgeschlagen."),
+        KpPLUGIN::KpMessageText::fill(
+            tr2("<qt>The product \"%1\" of line %2 could not be put on the CD: %3.<br><br>%4<br><br>"
+                "Nothing of this order was left on your desktop.</qt>",
+                "@<qt>Das Produkt \"%1\" der Position %2 konnte nicht auf die CD gebracht werden: "
+                "%3.<br><br>%4<br><br>Von diesem Auftrag ist nichts auf Ihrem Schreibtisch geblieben.</qt>"),
+            name, line, reason, remedy),
         QMessageBox::Ok, QMessageBox::Ok);
 }
 

@@ -40,8 +40,10 @@ class KpCDOrderCollector
 public:
     // OrderDocumentRefused: the order document cannot be built for this cart (a product or its
     // plug-in is missing, a negative amount); nothing was written.
+    // ProductNotMade: a product editor made no order files without a word of its own (or could
+    // not be loaded); the box that names the line was shown.
     enum Failure { NoFailure, FolderFailed, OrderFileFailed, CopyFailed, OrderFilesRefused, OrderDocumentRefused,
-                   NoDiscSpace };
+                   NoDiscSpace, ProductNotMade };
 
     explicit KpCDOrderCollector(KpOrder* order);
     ~KpCDOrderCollector();
@@ -63,7 +65,8 @@ public:
     bool makeSourceDir();
     // Writes the order folder: the names written, "varn_ord.xml" first; an empty list after a
     // failure that was reported; the one entry "abord_on_error" when a product plug-in could not
-    // be loaded or refused its order files (its message in pluginMessage(), nothing reported).
+    // be loaded or refused its order files (its message in pluginMessage(); told by the editor,
+    // or, where it said nothing, in the collector's box).
     QStringList prepareCDBurn(KpProgressDisplay* display);
     // Removes the listed names from the order folder, then the folder when it is empty, the
     // image with removeImage, and the pictures nothing uses any more.
@@ -105,6 +108,9 @@ private:
     // The box of a line whose picture's copy could not be made at copyPath: which line, why,
     // and what to do.
     void copyNotMade(int line, const KpOrderItem* item, const KpImagePtr& picture, const QString& copyPath);
+    // The box of a line whose product editor made no order files without a word of its own
+    // (or could not be loaded): which line, why, and what to do.
+    void productNotMade(int line, const KpOrderItem* item, bool editorLoaded);
     // Too little free space where the order is put together for the disc (the desktop) or
     // where its copies are made (the data folder): the one disc box names that folder and
     // what to do, and true is answered.

@@ -178,9 +178,19 @@ private slots:
                                 false, parameter, false);
         IdleThread thread;
         QString error = "untouched";
+        boxTexts().clear();
         QVERIFY(!cart->createOptimizedImages(&thread, &error));
         QVERIFY(thread.cancelled());
-        QVERIFY(error.isEmpty());
+        // The customer is told the line, why and what to do, in one box; the lab the plain reason.
+        QVERIFY(cart->refusedLinesTold());
+        QVERIFY2(error.startsWith("The product \"") && error.endsWith("\" of line 2 could not be prepared for sending "
+                                                                      "(editor not loaded)."),
+                 qPrintable(error));
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts().first().startsWith("Order not sent.|<qt>The product \""), qPrintable(boxTexts().first()));
+        QVERIFY2(boxTexts().first().contains("\" of line 2 could not be prepared for sending: the product editor it was "
+                                             "made with could not be loaded"),
+                 qPrintable(boxTexts().first()));
         QVERIFY(cart->serverBasedImages().isEmpty());
     }
 

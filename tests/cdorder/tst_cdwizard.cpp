@@ -420,7 +420,10 @@ private slots:
                               "There is no DVD in the disk drive.|Please insert a blank DVD."}));
     }
 
-    void refusedOrderFilesOfferARestart()
+    // A product editor that makes no order files without a word of its own (its code would ask
+    // for a restart): one box names the line, the reason and what to do; no restart is asked
+    // besides, the wizard ends, and nothing of the attempt stays on the desktop.
+    void refusedOrderFilesWithoutAWordGiveOneBox()
     {
         QStringList started;
         bool quit = false;
@@ -432,10 +435,21 @@ private slots:
         KpTestSupport::answerBoxesWithText(QStringLiteral("Try to reorder"));
         myOrder->plugin.refuse = true;
         myOrder->plugin.refusal = QStringLiteral("restart:the book could not be written");
+        KpTestSupport::boxTexts().clear();
         QVERIFY(start());
         QVERIFY(runBurnPage());
-        QVERIFY(quit);
-        QCOMPARE(started, QStringList({QCoreApplication::applicationFilePath(), "-C", "ordercd", QDir::currentPath()}));
+        const QStringList boxes = KpTestSupport::boxTexts();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(QStringLiteral("Writing failed.|<qt>The product \"Photo book")), qPrintable(boxes.first()));
+        QVERIFY2(boxes.first().contains(QStringLiteral("\" of line 3 could not be put on the CD: the product editor could "
+                                                       "not make its files for the lab.<br><br>Please quit the program, "
+                                                       "start it again and order again.")),
+                 qPrintable(boxes.first()));
+        QVERIFY2(boxes.first().endsWith(QStringLiteral("<br><br>Nothing of this order was left on your desktop.</qt>")),
+                 qPrintable(boxes.first()));
+        QCOMPARE(myOrder->cart->rowCount(), 3);
+        QVERIFY(!quit);
+        QVERIFY(started.isEmpty());
         QVERIFY(!myWizard->isVisible());
         QVERIFY(myOrder->burner->calls.isEmpty());
         // The failed attempt's folder (its order document holds the payment) is gone.

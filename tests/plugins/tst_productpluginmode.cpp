@@ -111,6 +111,8 @@ private slots:
     void bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder();
     void bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox_data();
     void bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox();
+    void bookTheEditorCannotMakeGivesOneBox_data();
+    void bookTheEditorCannotMakeGivesOneBox();
     void bookWhoseFolderCannotBeWrittenIsNotOrdered_data();
     void bookWhoseFolderCannotBeWrittenIsNotOrdered();
     void bookPutInBasketOnAFullDiscStaysInTheEditor();
@@ -1406,6 +1408,98 @@ void TestProductPluginMode::bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox()
           "sure that the program can write to its data folder, and try again.</qt>";
     QCOMPARE(boxes, QStringList{ expected });
     QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+// A book the product editor cannot make for the lab without a word of its own (its order file
+// cannot take the place of what stands there), or whose editor cannot be loaded at all (its
+// library gone from the plug-in folders): one box names the line, the reason and what to do,
+// online and in the built-in wizard; the lab is given the plain reason, never a code that asks
+// for a restart; the book stays in the cart unmarked. Twice: the second attempt says the same.
+// (On CD the editor writes into a folder of the line's own, which nothing can stand in: the CD
+// tests make the editor fail there.)
+void TestProductPluginMode::bookTheEditorCannotMakeGivesOneBox_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("its file cannot be made, online") << QStringLiteral("online") << true;
+    QTest::newRow("its file cannot be made, classic online") << QStringLiteral("classic online") << true;
+    QTest::newRow("editor not loaded, online") << QStringLiteral("online") << false;
+    QTest::newRow("editor not loaded, classic online") << QStringLiteral("classic online") << false;
+}
+
+void TestProductPluginMode::bookTheEditorCannotMakeGivesOneBox()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, loaded);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    KpOrderItem* book = makeBook(QStringLiteral("5001"), bluePicture());
+    QVERIFY(book);
+    const QString name = KpProductList::instance()->fullProductName(QStringLiteral("5001"));
+    QVERIFY(!name.isEmpty());
+    const QString copies = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
+    const QString folder = book->container()->path();
+    QStringList inTheWay;
+    if (!loaded) {
+        // The editor is not loaded now (the book was left), and its library is nowhere.
+        QVERIFY(KpPlugin::loadedPlugins().isEmpty());
+        for (const QString& plugins : { PluginTest::installedPlugins(), PluginTest::programPlugins() }) {
+            QDirIterator it(plugins + QStringLiteral("/Kpfun"), { QStringLiteral("*.so*"), QStringLiteral("*.dylib") },
+                            QDir::Files);
+            while (it.hasNext())
+                QVERIFY(QFile::remove(it.next()));
+        }
+    } else {
+        // A folder stands where the book's order file is to be written.
+        const QString prefix = QFileInfo(folder).fileName().replace(QLatin1Char('.'), QLatin1Char('_'));
+        for (const char* file : { "_all.pdf", "_layer.pdf" }) {
+            inTheWay << copies + QLatin1Char('/') + prefix + QLatin1String(file);
+            QVERIFY(QDir().mkpath(inTheWay.last() + QStringLiteral("/in the way")));
+        }
+    }
+    auto clear = qScopeGuard([inTheWay] {
+        for (const QString& path : inTheWay)
+            QDir(path).removeRecursively();
+    });
+    const QString reason = loaded
+        ? QStringLiteral("the product editor could not make its files for the lab.<br><br>Please quit the "
+                         "program, start it again and order again. If this happens again, open the product in "
+                         "the shopping cart, check it and put it into the shopping cart again, or send a "
+                         "problem report.")
+        : QStringLiteral("the product editor it was made with could not be loaded (it is missing, damaged or "
+                         "older than the product needs).<br><br>Please install the program again, so that its "
+                         "product editor is complete, then start it and order again. Your product is kept.");
+    const QString box =
+        QStringLiteral("Order not sent.|<qt>The product \"%1\" of line 1 could not be prepared for sending: %2<br><br>"
+                       "Your order was not sent and is cancelled at the lab; your shopping cart is kept.</qt>")
+            .arg(name, reason);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QString error;
+        const QStringList boxes = boxesWhile([&] {
+            if (road == QLatin1String("online")) {
+                QVERIFY(!cart->createOptimizedImages(nullptr, &error));
+                QVERIFY(cart->refusedLinesTold());
+            } else {
+                sendFromTheClassicWizard(cart);
+                if (QTest::currentTestFailed())
+                    return;
+                QVERIFY(cart->refusedLinesTold());
+            }
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(boxes == QStringList{ box }, qPrintable(boxes.join(QStringLiteral("\n----\n"))));
+        if (road == QLatin1String("online")) {
+            QCOMPARE(error, QStringLiteral("The product \"%1\" of line 1 could not be prepared for sending (%2).")
+                                .arg(name, loaded ? QStringLiteral("restart:unremovable_File_pdf")
+                                                  : QStringLiteral("editor not loaded")));
+        }
+        QCOMPARE(cart->rowCount(), 1);
+        QCOMPARE(book->damage(), QStringList());
+    }
+    QCOMPARE(server.calls(), QStringList());
 }
 
 // "Put in Basket" of a new book while the disc takes no more bytes (every write of a file beyond

@@ -16,6 +16,7 @@
 #include "KpSafeTextBrowser.h"
 #include "KpTR.h"
 #include "KpTestCart.h"
+#include "KpUnsentLines.h"
 #include "KpTestSupport.h"
 #include "KpWizPageOrderInvoice.h"
 #include "KpWizPageOrderSend.h"
@@ -472,22 +473,14 @@ private slots:
         QVERIFY(started);
     }
 
-    // The pictures of the order are prepared before sending. A picture with a side longer
-    // than a JPEG holds is sent scaled to fit; a copy that cannot be written ends the order in
-    // one box (the picture, its line, the reason, what to do), the lab's order is closed with
-    // the plain reason, and the wizard ends. Twice in one run: the second attempt says the same.
-    void pictureThatCannotBePrepared_data()
+    // The lines of the order are prepared before sending. A picture with a side longer than a
+    // JPEG holds is sent scaled to fit; a copy that cannot be written, or a book whose product
+    // editor cannot be loaded, ends the order in one box (the line, the reason, what to do),
+    // the lab's order is closed with the plain reason, and the wizard ends. Twice in one run:
+    // the second attempt says the same.
+    void lineThatCannotBePrepared_data() { KpTestSupport::addUnsentLineRows(); }
+    void lineThatCannotBePrepared()
     {
-        QTest::addColumn<QSize>("picture");
-        QTest::addColumn<bool>("writable");
-        QTest::newRow("65535 x 1") << QSize(65535, 1) << true;
-        QTest::newRow("1 x 65535") << QSize(1, 65535) << true;
-        QTest::newRow("a folder in the copy's place") << QSize(300, 200) << false;
-    }
-    void pictureThatCannotBePrepared()
-    {
-        QFETCH(QSize, picture);
-        QFETCH(bool, writable);
         for (int attempt = 1; attempt <= 2; ++attempt) {
             online(sendGraph.arg(QStringLiteral("send_net")));
             auto* abortNet = new AbortNet;
@@ -496,18 +489,12 @@ private slots:
             KpOrder* cart = KpOrder::instance();
             cart->setServerOrderData(serverDocument);
             cart->setVARNID(QStringLiteral("O-1"));
-            KpTestSupport::readCatalogue(KpTestSupport::fixtureText(QStringLiteral("catalogue/catalogue.xml")));
-            const QString file = KpTestSupport::pngPicturePath(
-                QStringLiteral("s_%1x%2.png").arg(picture.width()).arg(picture.height()), picture.width(),
-                picture.height());
-            const KpImagePtr image = KpImage::newImage(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
-            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("101"), 1, image));
-            const QString copy = image->getFullpathOptimized();
-            if (!writable)
-                QVERIFY(QDir().mkpath(copy));
-            auto restore = qScopeGuard([copy] { QDir(copy).removeRecursively(); });
+            const KpTestSupport::UnsentLine line(cart);
+            if (QTest::currentTestFailed())
+                return;
             bool started = false;
             QSize sent; // of the copy the upload would send
+            const QString copy = line.copy();
             KpWizPageOrderSendNet::setThreadMaker([&started, &sent, copy](bool, KpNetworking*, KpOrder*) {
                 auto* thread = new FakeThread;
                 thread->body = [&started, &sent, copy](FakeThread*) {
@@ -519,29 +506,16 @@ private slots:
             KpTestSupport::boxTexts().clear();
             KpTestSupport::answerBoxes(QMessageBox::Ok);
             progress();
-            if (writable) {
+            if (line.sent()) {
                 QTRY_COMPARE(step(), 4);
                 QVERIFY(started);
-                QVERIFY2(KpTestSupport::boxTexts().isEmpty(), qPrintable(KpTestSupport::boxTexts().join('\n')));
-                QVERIFY(abortNet->aborted.isEmpty());
-                QCOMPARE(sent, picture.boundedTo(QSize(65500, 65500)));
-                continue;
+            } else {
+                QTRY_COMPARE(wizard->result(), int(QDialog::Rejected));
+                QVERIFY(!started);
             }
-            QTRY_COMPARE(wizard->result(), int(QDialog::Rejected));
-            QVERIFY(!started);
-            QCOMPARE(KpTestSupport::boxTexts().size(), 1);
-            const QString box = KpTestSupport::boxTexts().first();
-            QVERIFY2(box.startsWith(QStringLiteral("Order not sent.|<qt>The picture \"%1\" of line 1 (10x15) could "
-                                                   "not be prepared for sending: its copy for the lab cannot be written "
-                                                   "into the folder ")
-                                        .arg(image->getImageTitle())),
-                     qPrintable(box));
-            QVERIFY2(box.contains(QStringLiteral("Please make sure that the program can write into this folder")),
-                     qPrintable(box));
-            QCOMPARE(abortNet->aborted,
-                     QStringList{ QStringLiteral("The picture \"%1\" could not be prepared for sending.")
-                                      .arg(image->getImageTitle()) });
-            QVERIFY(cart->VARNID().isEmpty());
+            line.check(KpTestSupport::boxTexts(), abortNet->aborted, sent, wizard->result() == QDialog::Rejected);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
 
