@@ -257,6 +257,16 @@ QString pictureCopyFault(const KpImage& picture)
                           "werden, weil seine Originaldatei fehlt oder geändert wurde.");
 }
 
+void remakePagePictures(KpOrder* order)
+{
+    if (!order)
+        return;
+    for (const KpOrderItem* item : order->orderItems()) {
+        if (item && !item->image() && item->container() && item->container()->isValid())
+            lostPagePictures(item->container()->path());
+    }
+}
+
 bool tell(KpOrder* order, When when)
 {
     if (!order)

@@ -1296,6 +1296,7 @@ void TestProductPluginMode::damagedPictureOnTheBooksPages()
     QVERIFY(image);
     const QString photoFile = tmp->filePath(QStringLiteral("blue.jpg"));
     const QByteArray photo = KpTestSupport::readFile(photoFile);
+    const QString photoPlace = QFileInfo(photoFile).canonicalFilePath();
     const bool fromStore = from == QLatin1String("the store");
     if (fromStore)
         QVERIFY(image->save());
@@ -1332,9 +1333,17 @@ void TestProductPluginMode::damagedPictureOnTheBooksPages()
         } else {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("on a product's pages is damaged")));
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
-            QCOMPARE(orderBy(way, &reached), QStringList{box});
+            // A copy that leaves the book without its picture (none, or a small one in its place)
+            // also makes the book's trial refuse it: that reason stands before the picture's.
+            const QStringList shown = orderBy(way, &reached);
+            QCOMPARE(shown.size(), 1);
+            if (damage == QLatin1String("half"))
+                QCOMPARE(shown.first(), box);
+            QVERIFY2(shown.first().contains(fault.toHtmlEscaped() + QStringLiteral("<br><br>The order was not started.")),
+                     qPrintable(shown.first()));
             QCOMPARE(reached, QStringList());
-            QCOMPARE(boxDetails(), QStringList{QFileInfo(photoFile).canonicalFilePath()});
+            QVERIFY2(boxDetails().size() == 1 && boxDetails().first().split(QLatin1Char('\n')).contains(photoPlace),
+                     qPrintable(boxDetails().join(QLatin1Char('|'))));
             QCOMPARE(KpTestSupport::readFile(copy), damaged);
         }
         if (QTest::currentTestFailed())
