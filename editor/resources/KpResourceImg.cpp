@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "KpAveragedPixmap.h"
+#include "KpDownloadCheck.h"
 #include "KpExif.h"
 #include "KpLumoraInterface.h"
 #include "KpMessageBox.h"
@@ -219,6 +220,7 @@ KpResourceImg* KpResourceImg::createNewImg(const QString& file, const QDir& fold
     }
     resource->importExifToImgInfo();
     resource->setOriginAbsolutePath(QFileInfo(file).absoluteFilePath());
+    resource->recordOriginalCopy(target);
     resource->init(*picture, true);
     delete picture;
     return resource;
@@ -664,6 +666,25 @@ void KpResourceImg::setOriginAbsolutePath(const QString& path)
         root.appendChild(origin);
     }
     origin.appendChild(myImgInfo.createTextNode(path));
+    saveImgInfo();
+}
+
+void KpResourceImg::recordOriginalCopy(const QString& file)
+{
+    QDomElement root = myImgInfo.documentElement();
+    const QByteArray fingerprint = KpPLUGIN::KpDownloadCheck::sha256OfFile(file);
+    if (root.isNull() || fingerprint.isEmpty())
+        return;
+    for (const auto& [tag, value] : {std::pair<QString, QString>{QStringLiteral("original_bytes"),
+                                                                  QString::number(QFileInfo(file).size())},
+                                     {QStringLiteral("original_sha256"), QString::fromLatin1(fingerprint)}}) {
+        QDomElement e = root.firstChildElement(tag);
+        if (!e.isNull())
+            root.removeChild(e);
+        e = myImgInfo.createElement(tag);
+        e.appendChild(myImgInfo.createTextNode(value));
+        root.appendChild(e);
+    }
     saveImgInfo();
 }
 

@@ -85,6 +85,9 @@ public:
     QString orientationInfo() const;
     int rotation() const;
     void setOriginAbsolutePath(const QString& path);
+    // Records the size and fingerprint of the folder's original file as it was copied in
+    // ("original_bytes", "original_sha256"): the host finds a copy damaged since by them.
+    void recordOriginalCopy(const QString& file);
     QStringList originAbsolutePath() const;
     // The folder's original file ("original.png", "original.JPG", ...; the referenced folder's
     // for a folder that stands for another; "original.jpg" when there is none) as a path

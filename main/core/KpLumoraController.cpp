@@ -608,6 +608,8 @@ bool confirm(QMessageBox::Icon icon, const KpMessageText& title, const KpMessage
 // last stand. Every road into an order passes here.
 bool hasNoDamagedProduct(KpOrder* order)
 {
+    // A book is looked at with the copies of its pictures as they were put on its pages.
+    KpStoppedLines::remakePagePictures(order);
     switch (KpOrderCheck::judgeBooks(order)) {
     case KpOrderCheck::Outcome::Cancelled:
     case KpOrderCheck::Outcome::Busy:

@@ -125,6 +125,16 @@ QString metadataPath(const QString& internalName)
         .absoluteFilePath(internalName.left(8) + QStringLiteral(".xml"));
 }
 
+// The key under which a thumbnail keeps a copy of its picture's metadata record.
+const char* const recordKey = "kpimageinfo";
+
+// The file beside a copy for the lab that holds its size and fingerprint as it was written.
+QString transferRecordPath(const QString& copyPath)
+{
+    const QFileInfo copy(copyPath);
+    return copy.dir().filePath(QLatin1Char('.') + copy.fileName() + QStringLiteral(".sha256"));
+}
+
 QString thumbnailPath(const QString& internalName)
 {
     return QDir(KpImageSettings::thumbsDirectory()).absoluteFilePath(internalName);
@@ -515,6 +525,10 @@ KpImage::KpImage(const QString& title, const QString& name)
     savedImage = true;
 
     readMetadata(true);
+    // A record that is gone, damaged or another copy's is had again from the copy of it that
+    // the thumbnail keeps, where that names this copy.
+    if (record == Record::None || record == Record::Untrusted)
+        recoverRecordFromThumbnail();
     // Every stored picture is looked at when it is read; only what the file system tells, so
     // that a start with a large cart reads no picture's bytes.
     if (!restoreStoreCopy(CopyCheck::Quick))
@@ -588,10 +602,15 @@ bool KpImage::saveThumbnail()
                                   .arg(internalName);
         return false;
     }
+    // The thumbnail keeps a copy of the picture's record, from which a record found damaged
+    // or put in the place of another picture's is written again.
+    QImage kept = thumbnail;
+    kept.setText(QLatin1String(recordKey),
+                 record == Record::Own ? QString::fromLatin1(metadataText().toUtf8().toBase64()) : QString());
     // Written through a temporary file and renamed, so a reader never sees half a file.
     QByteArray png;
     QBuffer buffer(&png);
-    bool ok = buffer.open(QIODevice::WriteOnly) && thumbnail.save(&buffer, "PNG")
+    bool ok = buffer.open(QIODevice::WriteOnly) && kept.save(&buffer, "PNG")
               && KpPLUGIN::writeWholeFile(thumbnailPath(internalName), png);
     if (!ok)
         qWarning().noquote() << QStringLiteral(
@@ -603,16 +622,41 @@ bool KpImage::saveThumbnail()
 
 void KpImage::readMetadata(bool allFields)
 {
-    QFile file(metadataPath(internalName));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = metadataPath(internalName);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        if (allFields)
+            record = Record::None;
         return;
+    }
+    // A folder, an unreadable or an empty file is a damaged record, as is one cut short.
+    QByteArray bytes;
+    QFile file(path);
+    if (info.isFile() && file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    const Record found = takeRecord(bytes, allFields);
+    if (allFields)
+        record = found;
+}
+
+KpImage::Record KpImage::takeRecord(const QByteArray& bytes, bool allFields)
+{
     QDomDocument doc;
-    if (!KpPLUGIN::KpXmlText::readDocument(doc, file.readAll()))
-        return;
+    if (bytes.isEmpty() || !KpPLUGIN::KpXmlText::readDocument(doc, bytes))
+        return Record::Untrusted;
     const QDomElement root = doc.documentElement();
+    if (root.tagName() != QLatin1String("imageinfo"))
+        return Record::Untrusted;
     auto text = [&root](const char* tag) {
         return root.firstChildElement(QString::fromLatin1(tag)).text();
     };
+    // A record names the copy it belongs to; one that names another is that copy's record,
+    // put in this one's place. Records written before they named their copy are read as they
+    // are: the pictures stored then rely on them.
+    const QDomElement named = root.firstChildElement(QStringLiteral("storeName"));
+    if (!named.isNull() && named.text() != internalName)
+        return Record::Untrusted;
+    const Record found = named.isNull() ? Record::Unnamed : Record::Own;
 
     if (!allFields) {
         if (widthPx == 0)
@@ -621,7 +665,7 @@ void KpImage::readMetadata(bool allFields)
             heightPx = text("height").toInt();
         if (crc16 == 0)
             crc16 = text("crc16").toInt();
-        return;
+        return found;
     }
     mustConvert = text("mustConvert") == QLatin1String("true");
     widthPx = text("width").toInt();
@@ -647,12 +691,30 @@ void KpImage::readMetadata(bool allFields)
         if (originalFileSystemFullpath.isEmpty())
             originalFileSystemFullpath = original;
     }
+    return found;
 }
 
-bool KpImage::writeMetadata()
+bool KpImage::recoverRecordFromThumbnail()
 {
-    readMetadata(false);
+    QImageReader reader(thumbnailPath(internalName), "PNG");
+    const QByteArray kept = QByteArray::fromBase64(reader.text(QLatin1String(recordKey)).toLatin1());
+    // Only a copy that names this very copy stands for its record.
+    QDomDocument doc;
+    if (kept.isEmpty() || !KpPLUGIN::KpXmlText::readDocument(doc, kept)
+        || doc.documentElement().firstChildElement(QStringLiteral("storeName")).text() != internalName
+        || takeRecord(kept, true) != Record::Own)
+        return false;
+    record = Record::Own;
+    qWarning().noquote() << QStringLiteral("KpImage::recoverRecordFromThumbnail --- WARNING: the "
+                                           "metadata record of %1 was damaged, gone or another "
+                                           "picture's; it is written again from the thumbnail's copy.")
+                                .arg(internalName);
+    writeMetadata();
+    return true;
+}
 
+QString KpImage::metadataText() const
+{
     QDomDocument doc;
     QDomElement root = doc.createElement(QStringLiteral("imageinfo"));
     doc.appendChild(root);
@@ -683,9 +745,25 @@ bool KpImage::writeMetadata()
         add("editBytes", QString::number(editBytes));
     if (!editFingerprint.isEmpty())
         add("editSha256", QString::fromLatin1(editFingerprint));
+    // Only a record known to be this copy's names it: one read without a name (or with none
+    // to read) is not made this copy's by being written again.
+    if (record == Record::Own)
+        add("storeName", internalName);
+    return KpPLUGIN::KpXmlText::documentText(doc, 1);
+}
 
-    if (!KpPLUGIN::writeWholeFile(metadataPath(internalName),
-                                  KpPLUGIN::KpXmlText::documentText(doc, 1).toUtf8())) {
+bool KpImage::writeMetadata()
+{
+    // A damaged record, or another copy's, stays as it was found: written over with what is
+    // known here it would read as a record that vouches for the copy.
+    if (record == Record::Untrusted)
+        return false;
+    readMetadata(false);
+    // An empty folder standing in the record's place goes (never one with anything in it).
+    const QFileInfo place(metadataPath(internalName));
+    if (place.isDir() && !place.isSymLink())
+        QDir().rmdir(place.absoluteFilePath());
+    if (!KpPLUGIN::writeWholeFile(metadataPath(internalName), metadataText().toUtf8())) {
         qWarning() << "File open error!";
         return false;
     }
@@ -798,9 +876,44 @@ bool KpImage::existsOptimized() const
     return QFileInfo(getFullpathOptimized()).isFile();
 }
 
-bool KpImage::removeOptimized() const
+bool KpImage::removeOptimized(const KpCropRect* crop) const
 {
-    return QFile::remove(getFullpathOptimized());
+    const QString path = getFullpathOptimized(crop);
+    QFile::remove(transferRecordPath(path));
+    // An empty folder in the copy's place goes too (never a folder with anything in it).
+    const QFileInfo place(path);
+    if (place.isDir() && !place.isSymLink())
+        return QDir().rmdir(path);
+    return QFile::remove(path);
+}
+
+bool KpImage::transferCopyWasMade(const KpCropRect* crop) const
+{
+    return QFileInfo::exists(transferRecordPath(getFullpathOptimized(crop)));
+}
+
+void KpImage::recordTransferCopy(const QString& path)
+{
+    const QFileInfo info(path);
+    const QByteArray fingerprint = KpPLUGIN::KpDownloadCheck::sha256OfFile(path);
+    if (!info.isFile() || fingerprint.isEmpty()
+        || !KpPLUGIN::writeWholeFile(transferRecordPath(path),
+                                     QByteArray::number(info.size()) + ' ' + fingerprint + '\n'))
+        qWarning().noquote() << QStringLiteral("KpImage::recordTransferCopy --- WARNING: the size "
+                                               "and fingerprint of %1 could not be recorded; it "
+                                               "is made again before it is sent.").arg(path);
+}
+
+bool KpImage::transferCopyIsWhole(const KpCropRect* crop) const
+{
+    const QString path = getFullpathOptimized(crop);
+    const QFileInfo info(path);
+    QFile recorded(transferRecordPath(path));
+    if (!info.isFile() || info.size() == 0 || !recorded.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = recorded.read(200).trimmed().split(' ');
+    return fields.size() == 2 && fields.at(0).toLongLong() == info.size()
+           && KpPLUGIN::KpDownloadCheck::sha256OfFile(path) == fields.at(1);
 }
 
 int KpImage::widthOptimized()
@@ -1039,7 +1152,6 @@ bool KpImage::save()
     // A picture that cannot be read is not made a store picture: saving it fails.
     if (isBrokenImage())
         return false;
-    saveThumbnail();
     const QString target = QDir(KpImageSettings::imageDirectory()).absoluteFilePath(internalName);
     const qint64 bytes = QFileInfo(fullpath).size();
     const bool copied = KpPlatformIndependent::copyFile(fullpath, target, true, &saveFoundNoRoom);
@@ -1055,8 +1167,11 @@ bool KpImage::save()
             QMutexLocker lock(&storeCopyLock());
             verifiedStamp = stampOf(QFileInfo(target));
         }
-        writeMetadata();
+        record = Record::Own;
     }
+    // The thumbnail, and with it the record and the thumbnail's copy of it.
+    if (!saveThumbnail() && thumbnail.isNull())
+        writeMetadata();
     savedImage = copied;
     return copied;
 }
@@ -1090,6 +1205,10 @@ KpImage::StoreCopy KpImage::storeCopyState(CopyCheck check) const
     if (!info.isFile() || !info.isReadable() || info.size() == 0
         || (bytes > 0 && info.size() != bytes))
         return StoreCopy::Damaged;
+    // Without a record that can be trusted nothing tells the copy from a damaged one: only
+    // what the file system tells is taken at the start, and it is never read as the picture.
+    if (record == Record::Untrusted)
+        return check == CopyCheck::Quick ? StoreCopy::Good : StoreCopy::Damaged;
     if (check == CopyCheck::Quick || fingerprint.isEmpty())
         return StoreCopy::Good;
     const FileStamp stamp = stampOf(info);
@@ -1108,14 +1227,35 @@ KpImage::StoreCopy KpImage::storeCopyState(CopyCheck check) const
     return StoreCopy::Good;
 }
 
+bool KpImage::holdsStoreCopyBytes(const QString& path, bool* known) const
+{
+    const bool edit = storeCopyIsEdit();
+    const qint64 bytes = edit ? editBytes : originalBytes;
+    const QByteArray fingerprint = edit ? editFingerprint : originalFingerprint;
+    const bool recorded = record != Record::Untrusted && bytes > 0 && !fingerprint.isEmpty();
+    if (known)
+        *known = recorded;
+    const QFileInfo info(path);
+    return recorded && info.isFile() && info.size() == bytes
+           && KpPLUGIN::KpDownloadCheck::sha256OfFile(path) == fingerprint;
+}
+
 bool KpImage::restoreStoreCopy(CopyCheck check)
 {
     // One at a time: the views, the order and the upload may ask for the same picture at once.
     static QMutex restoring;
     QMutexLocker lock(&restoring);
     const StoreCopy state = storeCopyState(check);
-    if (state == StoreCopy::Good)
+    if (state == StoreCopy::Good) {
+        // A record written before records named their copy is this copy's once its
+        // fingerprint is found in the copy: it then names it, and the thumbnail keeps it.
+        if (check == CopyCheck::Full && record == Record::Unnamed
+            && !(storeCopyIsEdit() ? editFingerprint : originalFingerprint).isEmpty()) {
+            record = Record::Own;
+            saveThumbnail();
+        }
         return true;
+    }
     // Only a copy of its original's bytes is made again (an edited picture's copy holds what
     // no original has), and only from the very file it was made of: the same size and the
     // same fingerprint. A file replaced by another picture of the same size, or turned in
@@ -1171,8 +1311,12 @@ bool KpImage::saveAsJPEG(const QString& targetPath, bool fromOptimized)
 
 KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
 {
-    if (existsOptimized())
-        return TransferResult::NotNeeded;
+    // A copy made before is sent as it was written; one that is not is made again.
+    if (existsOptimized()) {
+        if (transferCopyIsWhole())
+            return TransferResult::NotNeeded;
+        removeOptimized();
+    }
 
     const int w = width();
     const int h = height();
@@ -1199,8 +1343,10 @@ KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
         out = *image;
     image.reset();
     turnUpright(out, exif);
-    return saveQImageAsJPEG(&out, getFullpathOptimized(), &exif, &icc) ? TransferResult::Written
-                                                                       : TransferResult::Failed;
+    if (!saveQImageAsJPEG(&out, getFullpathOptimized(), &exif, &icc))
+        return TransferResult::Failed;
+    recordTransferCopy(getFullpathOptimized());
+    return TransferResult::Written;
 }
 
 bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
@@ -1280,5 +1426,8 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
             return false;
     }
     turnUpright(out, exif);
-    return saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc);
+    if (!saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc))
+        return false;
+    recordTransferCopy(getFullpathOptimized(crop));
+    return true;
 }

@@ -128,6 +128,22 @@ public:
     // file is still the one the copy was made of (the same number of bytes and the same SHA-256
     // fingerprint). False when the copy cannot be had as it was recorded.
     bool restoreStoreCopy(CopyCheck check = CopyCheck::Full);
+    // The file holds the bytes recorded of the store copy (its size and fingerprint), as a
+    // copy taken of it does. Unknown (false, with *known false) where nothing was recorded.
+    bool holdsStoreCopyBytes(const QString& path, bool* known) const;
+    // The picture's metadata record was found damaged (cut, empty, not a file) or to be the
+    // record of another copy, and what it held could not be had again from the thumbnail's
+    // copy of it: nothing is known of the store copy, so it is never taken for the picture.
+    bool storeRecordDamaged() const { return record == Record::Untrusted; }
+    // The copy for the lab (cut or scaled, in "optimized") of that cut, or of the whole
+    // picture without one, is there as it was written: its size and fingerprint are those
+    // recorded beside it when it was made.
+    bool transferCopyIsWhole(const KpCropRect* crop = nullptr) const;
+    // A copy for the lab of that cut was written (its record is there), whether it is still
+    // there as it was or not.
+    bool transferCopyWasMade(const KpCropRect* crop = nullptr) const;
+    // Records beside a copy for the lab, just written to path, its size and fingerprint.
+    static void recordTransferCopy(const QString& path);
     // The last save() failed because the disc of the picture store had no room for the copy
     // (not because the picture could not be read).
     bool saveLackedRoom() const { return saveFoundNoRoom; }
@@ -148,7 +164,8 @@ public:
     int heightOptimized();
     qint64 filesizeOptimized() const;
     bool existsOptimized() const;
-    bool removeOptimized() const;
+    // Removes the copy for the lab of that cut (of the whole picture without one) and its record.
+    bool removeOptimized(const KpCropRect* crop = nullptr) const;
 
     // The full picture, owned by the caller, or null.  EXIF and ICC blocks are appended to
     // the arrays when they are given.
@@ -205,6 +222,18 @@ private:
     static KpImagePtr insertCentral(const QString& internalName, const KpImagePtr& image,
                                     bool replace);
     static KpImagePtr brokenEntry(const QString& name);
+    // What the metadata record read for the picture is: its own (it names this copy, or this
+    // program made it), one written before records named their copy (read as it is), none,
+    // or one not to be trusted (damaged, or another copy's).
+    enum class Record { Own, Unnamed, None, Untrusted };
+    // Takes the fields of a record's text when it is one of this copy's (or names no copy);
+    // answers what it is.  Nothing is taken from a record that is not.
+    Record takeRecord(const QByteArray& text, bool allFields);
+    // The record as the thumbnail keeps a copy of it, taken when the record itself was found
+    // damaged, gone or another copy's; the record is written again from it.
+    bool recoverRecordFromThumbnail();
+    QString metadataText() const;
+    Record record = Record::Own;
 
     QString imageTitle;
     QString internalName;

@@ -77,6 +77,16 @@ void KpImageDisplay::imageDeletedRequester(const KpImage* picture)
                                  "bearbeitetes Bild kann nicht aus seiner Originaldatei neu erstellt "
                                  "werden.<br>Bearbeiten Sie das Originalbild erneut.</qt>")))
                    .arg(title);
+    } else if (damaged && picture->storeRecordDamaged()) {
+        // Nothing recorded of the copy can be trusted, not even which file is its original.
+        text = KpTR::TRANSLATE(
+                   tr("<qt>The program's record of the picture <b>%1</b> is damaged, so its copy of "
+                      "the picture cannot be checked or made again.<br>Add the picture again from its "
+                      "folder.</qt>"),
+                   tr("@<qt>Die Aufzeichnung des Bildes <b>%1</b> im Programm ist beschädigt, daher "
+                      "kann die Kopie des Bildes im Programm weder geprüft noch neu erstellt werden."
+                      "<br>Fügen Sie das Bild aus seinem Ordner neu hinzu.</qt>"))
+                   .arg(title);
     } else if (damaged) {
         text = KpTR::TRANSLATE(
                    tr("<qt>The program's copy of the picture <b>%1</b> is damaged and cannot be made "

@@ -277,6 +277,13 @@ bool KpNetworkingVARN::pictureReadyToSend(KpOrder* order, const QString& name)
                 QString());
         } else if (picture->storeCopyIsEdit()) {
             myError->raisePictureNotSent(file, line, KpStoppedLines::pictureCopyFault(*picture), QString());
+        } else if (picture->storeCopyState() == KpImage::StoreCopy::Damaged && picture->storeRecordDamaged()) {
+            myError->raisePictureNotSent(
+                file, line, KpStoppedLines::pictureCopyFault(*picture),
+                KpTR::TRANSLATE(tr("Please remove its line from the shopping cart and add the picture "
+                                   "again from its original file."),
+                                tr("@Bitte entfernen Sie seine Position aus dem Warenkorb und fügen Sie "
+                                   "das Bild erneut aus seiner Originaldatei hinzu.")));
         } else {
             myError->raisePictureNotSent(
                 file, line, KpStoppedLines::pictureCopyFault(*picture),

@@ -1,7 +1,10 @@
 #include "KpStoppedLines.h"
 
 #include "KpCPRContainer.h"
+#include "KpDownloadCheck.h"
 #include "KpImage.h"
+#include "KpImageSettings.h"
+#include "KpPlatformIndependent.h"
 #include "KpMessageBox.h"
 #include "KpMessageText.h"
 #include "KpOrder.h"
@@ -14,7 +17,11 @@
 #include <QtCore/QScopeGuard>
 #include <QtWidgets/QApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QDateTime>
+#include <QtCore/QDirIterator>
+#include <QtCore/QHash>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtXml/QDomDocument>
 
 namespace KpStoppedLines {
@@ -60,6 +67,15 @@ QString advice(const QString& kind, bool one, bool withDetails)
                           "@Bitte entfernen Sie diese Positionen aus dem Warenkorb, bearbeiten Sie "
                           "ihre Bilder erneut ausgehend von den Originalbildern und legen Sie sie in "
                           "den Warenkorb.");
+    if (kind == QLatin1String("again"))
+        return one ? text("Please remove the line from the shopping cart and add its picture again "
+                          "from its original file.",
+                          "@Bitte entfernen Sie die Position aus dem Warenkorb und fügen Sie ihr Bild "
+                          "erneut aus seiner Originaldatei hinzu.")
+                   : text("Please remove these lines from the shopping cart and add their pictures "
+                          "again from their original files.",
+                          "@Bitte entfernen Sie diese Positionen aus dem Warenkorb und fügen Sie ihre "
+                          "Bilder erneut aus ihren Originaldateien hinzu.");
     if (kind == QLatin1String("files"))
         return withDetails
                    ? text("Please put the missing picture files back where they were (their "
@@ -82,6 +98,112 @@ QString advice(const QString& kind, bool one, bool withDetails)
                       "sie neu, oder schicken Sie einen Fehlerbericht.");
 }
 
+// A picture on a complex product's pages whose copy is damaged and cannot be made again.
+struct LostPagePicture
+{
+    QString text;   // what is wrong, for the box
+    QString advice; // "files", "edit" or "again"
+    QString file;   // the file to put back, where there is one
+};
+
+// The pictures on a complex product's pages are copies the product keeps of the customer's
+// pictures (a folder "….rsc" holding "original.…" and "img_info.xml", which names the file
+// it was copied from in "origin_path" and records the copy's size and fingerprint). A copy that
+// is no longer what was recorded of it is made again from the file it was copied from, where
+// that file is still the same (a store copy is first made again from its own original where
+// it has to be); the pictures whose copies cannot be are answered. A copy of a store picture
+// made before copies were recorded is known by its store copy's record; any other is left to
+// the product's own check.
+QList<LostPagePicture> lostPagePictures(const QString& folder)
+{
+    QList<LostPagePicture> lost;
+    const QString store = QFileInfo(KpImageSettings::imageDirectory()).canonicalFilePath();
+    QDirIterator it(folder, {QStringLiteral("*.rsc")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QDir resource(it.next());
+        QFile info(resource.filePath(QStringLiteral("img_info.xml")));
+        QDomDocument document;
+        if (!info.open(QIODevice::ReadOnly) || !KpPLUGIN::KpXmlText::readDocument(document, info.readAll()))
+            continue;
+        const QDomElement root = document.documentElement();
+        const QString originPath = root.firstChildElement(QStringLiteral("origin_path")).text().trimmed();
+        const qint64 bytes = root.firstChildElement(QStringLiteral("original_bytes")).text().toLongLong();
+        const QByteArray fingerprint = root.firstChildElement(QStringLiteral("original_sha256")).text().trimmed().toLatin1();
+        const QStringList originals = resource.entryList({QStringLiteral("original.*")}, QDir::Files, QDir::Name);
+        if (originPath.isEmpty() || originals.isEmpty())
+            continue;
+        const QFileInfo origin(originPath);
+        const KpImagePtr picture = !store.isEmpty() && KpImage::isStoreName(origin.fileName())
+                                           && QFileInfo(origin.absolutePath()).canonicalFilePath() == store
+                                       ? KpImage::findImage(origin.fileName())
+                                       : KpImagePtr();
+        const bool recorded = bytes > 0 && !fingerprint.isEmpty();
+        bool known = recorded;
+        auto isTheCopy = [&](const QString& path) {
+            if (recorded) {
+                const QFileInfo file(path);
+                return file.isFile() && file.size() == bytes
+                       && KpPLUGIN::KpDownloadCheck::sha256OfFile(path) == fingerprint;
+            }
+            return picture && picture->holdsStoreCopyBytes(path, &known);
+        };
+        const QString copy = resource.filePath(originals.first());
+        // A copy found whole is not read again while its size and times stay as they were.
+        const QFileInfo copyInfo(copy);
+        const QString stamp = QStringLiteral("%1|%2|%3|%4").arg(copyInfo.size())
+                                  .arg(copyInfo.lastModified().toMSecsSinceEpoch())
+                                  .arg(copyInfo.metadataChangeTime().toMSecsSinceEpoch())
+                                  .arg(QString::fromLatin1(recorded ? fingerprint : QByteArray("store")));
+        static QHash<QString, QString> wholeCopies;
+        if (wholeCopies.value(copy) == stamp)
+            continue;
+        if (isTheCopy(copy)) {
+            wholeCopies.insert(copy, stamp);
+            continue;
+        }
+        wholeCopies.remove(copy);
+        if (!known)
+            continue;
+        // Made again from the file it was copied from, where that is still the same.
+        const QString source = !picture ? originPath : picture->restoreStoreCopy() ? picture->getFullpath() : QString();
+        if (!source.isEmpty() && isTheCopy(source) && KpPlatformIndependent::copyFile(source, copy, true)
+            && isTheCopy(copy)) {
+            qDebug().noquote() << QStringLiteral("KpStoppedLines --- the copy %1 on a product's pages was "
+                                                 "made again from %2.").arg(copy, source);
+            continue;
+        }
+        LostPagePicture entry;
+        if (picture && picture->storeCopyState() != KpImage::StoreCopy::Good) {
+            entry.text = KpPLUGIN::KpMessageText::fill(
+                text("The copy of the picture \"%1\" on its pages is damaged and cannot be made again: %2",
+                     "@Die Kopie des Bildes \"%1\" auf seinen Seiten ist beschädigt und kann nicht neu "
+                     "erstellt werden: %2"),
+                picture->getImageTitle(), pictureCopyFault(*picture)).text();
+            entry.advice = picture->storeCopyIsEdit() ? QStringLiteral("edit")
+                           : picture->storeRecordDamaged() ? QStringLiteral("again") : QStringLiteral("files");
+            if (entry.advice == QLatin1String("files"))
+                entry.file = picture->getOriginalFileSystemFullpath();
+        } else {
+            const QString name = picture ? picture->getImageTitle() : origin.fileName();
+            const QString file = picture ? picture->getOriginalFileSystemFullpath() : originPath;
+            entry.text = KpPLUGIN::KpMessageText::fill(
+                text("The copy of the picture \"%1\" on its pages is damaged and cannot be made again, "
+                     "because its original file is missing or was changed.",
+                     "@Die Kopie des Bildes \"%1\" auf seinen Seiten ist beschädigt und kann nicht neu "
+                     "erstellt werden, weil seine Originaldatei fehlt oder geändert wurde."),
+                name).text();
+            entry.advice = QStringLiteral("files");
+            entry.file = file;
+        }
+        qWarning().noquote() << QStringLiteral("KpStoppedLines --- WARNING: the copy %1 on a product's "
+                                               "pages is damaged and cannot be made again from %2.")
+                                    .arg(copy, originPath);
+        lost << entry;
+    }
+    return lost;
+}
+
 struct Stopped
 {
     QString line;        // "Line n: "name (title)": reasons"
@@ -92,7 +214,7 @@ struct Stopped
 QStringList ordered(const QStringList& kinds)
 {
     QStringList result;
-    for (const char* kind : {"change", "files", "edit", "remake"}) {
+    for (const char* kind : {"change", "files", "edit", "again", "remake"}) {
         if (kinds.contains(QLatin1String(kind)))
             result << QLatin1String(kind);
     }
@@ -120,6 +242,11 @@ QString productName(const KpOrderItem& item)
 QString pictureCopyFault(const KpImage& picture)
 {
     const bool damaged = picture.storeCopyState() == KpImage::StoreCopy::Damaged;
+    if (damaged && picture.storeRecordDamaged())
+        return text("The program's record of its picture is damaged, so its copy of the picture "
+                    "cannot be checked or made again.",
+                    "@Die Aufzeichnung seines Bildes im Programm ist beschädigt, daher kann die "
+                    "Kopie des Bildes im Programm weder geprüft noch neu erstellt werden.");
     if (picture.storeCopyIsEdit())
         return damaged ? text("The program's copy of its edited picture is damaged; an edited "
                               "picture cannot be made again from its original file.",
@@ -139,6 +266,16 @@ QString pictureCopyFault(const KpImage& picture)
                           "because its original file is missing or was changed.",
                           "@Die Kopie seines Bildes im Programm fehlt und kann nicht neu erstellt "
                           "werden, weil seine Originaldatei fehlt oder geändert wurde.");
+}
+
+void remakePagePictures(KpOrder* order)
+{
+    if (!order)
+        return;
+    for (const KpOrderItem* item : order->orderItems()) {
+        if (item && !item->image() && item->container() && item->container()->isValid())
+            lostPagePictures(item->container()->path());
+    }
 }
 
 bool tell(KpOrder* order, When when)
@@ -170,19 +307,30 @@ bool tell(KpOrder* order, When when)
             const QString place = KpPLUGIN::KpMessageText::fill(text("Line %1", "@Position %1"), row + 1).text();
             // An edit is made again from the original picture by the customer; any other copy
             // comes back once its original file is back.
+            // A copy without a record it can be checked against is added again by the customer.
             const bool edit = picture->storeCopyIsEdit();
+            const bool unknown = picture->storeRecordDamaged();
             QStringList files;
-            if (!edit && !picture->getOriginalFileSystemFullpath().isEmpty())
+            if (!edit && !unknown && !picture->getOriginalFileSystemFullpath().isEmpty())
                 files << picture->getOriginalFileSystemFullpath();
             stopped.append({KpPLUGIN::KpMessageText::fill(QStringLiteral("%1: \"%2\": %3"), place,
                                                           name, pictureCopyFault(*picture)).text(),
-                            QStringList{edit ? QStringLiteral("edit") : QStringLiteral("files")}, files});
+                            QStringList{unknown ? QStringLiteral("again")
+                                                : edit ? QStringLiteral("edit") : QStringLiteral("files")},
+                            files});
             continue;
         }
         if (!item->container() || !item->container()->isValid())
             continue;
         QStringList errors = item->damage();
         QStringList kinds = item->damageAdvice();
+        QStringList lostFiles;
+        for (const LostPagePicture& picture : lostPagePictures(item->container()->path())) {
+            errors << picture.text;
+            kinds << picture.advice;
+            if (!picture.file.isEmpty())
+                lostFiles << QDir::toNativeSeparators(picture.file);
+        }
         if (!item->container()->exists()) {
             errors << text("Its files are missing, so its design is lost.",
                            "@Seine Dateien fehlen, daher ist seine Gestaltung verloren.");
@@ -202,7 +350,7 @@ bool tell(KpOrder* order, When when)
         stopped.append({KpPLUGIN::KpMessageText::fill(QStringLiteral("%1: \"%2\": %3"), place, name,
                                                       errors.join(QLatin1Char(' ')))
                             .text(),
-                        ordered(kinds), item->damageFiles()});
+                        ordered(kinds), item->damageFiles() + lostFiles});
     }
     cursorBack.dismiss();
     QApplication::restoreOverrideCursor();

@@ -23,6 +23,11 @@ enum When {
 // Shows the box for every line of the cart with a verdict (and every line whose product's
 // files are gone, or whose picture's store copy is gone and cannot be made again from its
 // original), and lets the cart mark them. False when there is none.
+// Makes the copies of the pictures on the complex products' pages that are no longer what was
+// recorded of them again, where the files they were copied from are still the same; done
+// before the products are looked at for the order (tell names those that cannot be).
+void remakePagePictures(KpOrder* order);
+
 bool tell(KpOrder* order, When when);
 
 // The sentence that says why a picture's store copy cannot be had: gone or damaged, and that it

@@ -2,6 +2,7 @@
 // names that must stay inside the order folder, and an interrupted save.
 #include <QAbstractItemModelTester>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QDate>
 #include <QDateTime>
@@ -27,7 +28,9 @@
 #include "KpFullDisc.h"
 #include "KpImage.h"
 #include "KpNewComplexProductParameter.h"
+#include "KpImageSettings.h"
 #include "KpProductList.h"
+#include "KpStoppedLines.h"
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpTR.h"
@@ -1427,6 +1430,140 @@ private slots:
                                "&quot;%2&quot;.</qt>")
                     .arg(title, source)});
             QVERIFY(KpTestSupport::readFile(storeFile) != bytes);
+        }
+    }
+
+    void storeRecordsDamagedAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("record");      // what became of the second picture's metadata record
+        QTest::addColumn<QString>("copy");        // of its store copy: "good", "zero", "half"
+        QTest::addColumn<bool>("thumbnail");      // its thumbnail (with the copy of the record it keeps) is still there
+        QTest::addColumn<QString>("original");
+        for (const char* record : {"another picture's record", "cut", "emptied", "a folder", "gone"}) {
+            for (const char* copy : {"good", "zero", "half"}) {
+                for (const char* original : {"kept", "gone"})
+                    QTest::addRow("%s, copy %s, original %s", record, copy, original)
+                        << record << copy << true << original;
+            }
+        }
+        for (const char* record : {"another picture's record", "cut", "a folder"}) {
+            for (const char* copy : {"good", "zero", "half"})
+                QTest::addRow("%s, thumbnail lost, copy %s", record, copy) << record << copy << false << "kept";
+        }
+        QTest::addRow("written before records named their copy, copy good") << "unnamed" << "good" << true << "kept";
+        QTest::addRow("written before records named their copy, copy half") << "unnamed" << "half" << true << "kept";
+    }
+    // The metadata record of a cart picture (what is known of its store copy: its original and
+    // that file's size and fingerprint) is damaged or replaced by another picture's record while
+    // the program is closed. A record is taken only when it names its copy: another picture's
+    // is never used to make the copy again (the other picture would be printed), and a damaged
+    // one never lets a damaged copy pass as one of unknown size. The thumbnail keeps a copy of
+    // the record, from which the record is written again; the copy is then checked and made
+    // again as ever. Without either, the copy is never taken for the picture: its line is named
+    // before any order, and the copy is left as it is. A record written before records named
+    // their copy is read as it is, and names its copy once the copy is found to be what it
+    // records.
+    void storeRecordsDamagedAtTheNextStart()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, copy);
+        QFETCH(bool, thumbnail);
+        QFETCH(QString, original);
+        const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
+        KpOrderItem* other = addLine(cart, "101", 1, QStringLiteral("Other %1.jpg").arg(tag));
+        QVERIFY(other && other->image());
+        KpOrderItem* line = addLine(cart, "101", 2, QStringLiteral("Damaged %1.jpg").arg(tag));
+        QVERIFY(line && line->image());
+        const QString name = line->image()->getInternalName();
+        const QString storeFile = line->image()->getFullpath();
+        const QString source = line->image()->getOriginalFileSystemFullpath();
+        const QString title = line->image()->getImageTitle();
+        const QByteArray bytes = KpTestSupport::readFile(storeFile);
+        QVERIFY(!bytes.isEmpty());
+        const QByteArray fingerprint = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+        const QDir infos(KpImageSettings::imageInfoDirectory());
+        const QString recordFile = infos.filePath(name.left(8) + QStringLiteral(".xml"));
+        const QString otherRecord = infos.filePath(other->image()->getInternalName().left(8) + QStringLiteral(".xml"));
+        const QByteArray recordBytes = KpTestSupport::readFile(recordFile);
+        QVERIFY2(recordBytes.contains("<storeName>" + name.toLatin1() + "</storeName>"), recordBytes.constData());
+        QVERIFY(recordBytes.contains("<originalSha256>" + fingerprint + "</originalSha256>"));
+
+        // The program ends; the record, the copy and the original are changed.
+        tester.reset();
+        KpImage::resetStore();
+        QFile::remove(recordFile);
+        if (record == QLatin1String("another picture's record")) {
+            QVERIFY(QFile::copy(otherRecord, recordFile));
+        } else if (record == QLatin1String("cut")) {
+            QVERIFY(KpTestSupport::writeFile(recordFile, recordBytes.left(recordBytes.size() / 2)));
+        } else if (record == QLatin1String("emptied")) {
+            QVERIFY(KpTestSupport::writeFile(recordFile, QByteArray()));
+        } else if (record == QLatin1String("a folder")) {
+            QVERIFY(QDir().mkdir(recordFile));
+        } else if (record == QLatin1String("unnamed")) {
+            QByteArray old = recordBytes;
+            old.replace("<storeName>" + name.toLatin1() + "</storeName>", "");
+            QVERIFY(!old.contains("storeName"));
+            QVERIFY(KpTestSupport::writeFile(recordFile, old));
+        } else {
+            QCOMPARE(record, QStringLiteral("gone"));
+        }
+        if (!thumbnail)
+            QVERIFY(QFile::remove(QDir(KpImageSettings::thumbsDirectory()).filePath(name)));
+        if (copy != QLatin1String("good"))
+            QVERIFY(KpTestSupport::damageFile(storeFile, copy));
+        const QByteArray copyBytes = KpTestSupport::readFile(storeFile);
+        QVERIFY(KpTestSupport::changeOriginal(source, original));
+        // Nothing known of the copy: only an empty one is found at the start.
+        const bool known = thumbnail || record == QLatin1String("unnamed");
+        const bool leftOut = copy != QLatin1String("good") && (known ? original != QLatin1String("kept")
+                                                                     : copy == QLatin1String("zero"));
+        if (leftOut)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the store copy .* is missing or damaged")));
+        cart = KpTestSupport::freshCart(false);
+        QVERIFY(cart->load(QString(), false));
+        if (leftOut) {
+            QCOMPARE(cart->rowCount(), 1);
+            QCOMPARE(boxTexts(), QStringList{
+                QStringLiteral("Loading shopping cart.|<qt>It is not possible to load the shopping cart "
+                               "completely. Reason may be that some items are not deliverable anymore or the "
+                               "shopping cart file is broken.<p>1 item(s) is affected.<p>Left out:<br>"
+                               "2 × 9x13 (%1)</qt>").arg(title)});
+            QCOMPARE(KpTestSupport::readFile(storeFile), copyBytes);
+            return;
+        }
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(cart->rowCount(), 2);
+        const KpImagePtr picture = cart->orderItems().at(1)->image();
+        QCOMPARE(picture->getFullpath(), storeFile);
+        if (known) {
+            // The copy is the picture's own, as it was, whatever the record held.
+            QVERIFY(picture->restoreStoreCopy());
+            QCOMPARE(KpTestSupport::readFile(storeFile), bytes);
+            QCOMPARE(picture->getImageTitle(), title);
+            QCOMPARE(picture->getOriginalFileSystemFullpath(), source);
+            const QByteArray written = KpTestSupport::readFile(recordFile);
+            QVERIFY2(written.contains("<storeName>" + name.toLatin1() + "</storeName>"), written.constData());
+            QVERIFY2(written.contains("<originalSha256>" + fingerprint + "</originalSha256>"), written.constData());
+            QCOMPARE(KpStoppedLines::tell(cart, KpStoppedLines::BeforeTheOrder), false);
+            QCOMPARE(boxTexts(), QStringList());
+        } else {
+            // Never taken for the picture, never made again from another's original.
+            QVERIFY(picture->storeRecordDamaged());
+            QCOMPARE(picture->storeCopyState(KpImage::CopyCheck::Quick), KpImage::StoreCopy::Good);
+            QVERIFY(!picture->restoreStoreCopy());
+            QCOMPARE(picture->storeCopyState(), KpImage::StoreCopy::Damaged);
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the store copy .* is missing or damaged")));
+            QVERIFY(KpStoppedLines::tell(cart, KpStoppedLines::BeforeTheOrder));
+            QCOMPARE(boxTexts(), QStringList{
+                QStringLiteral("A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;9x13 (%1)&quot;: "
+                               "The program's record of its picture is damaged, so its copy of the picture cannot be "
+                               "checked or made again.<br><br>The order was not started. Please remove the line from "
+                               "the shopping cart and add its picture again from its original file.</qt>")
+                    .arg(picture->getImageTitle())});
+            QCOMPARE(KpTestSupport::readFile(storeFile), copyBytes);
+            QVERIFY(QFileInfo(recordFile).isDir() || KpTestSupport::readFile(recordFile)
+                                                          != recordBytes);
         }
     }
 

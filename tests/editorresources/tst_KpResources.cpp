@@ -259,7 +259,8 @@ void tst_KpResources::customerPicture()
     QCOMPARE(QImage(picture->filePath("thumb.jpg")).size(), QSize(56, 42));
     QCOMPARE(picture->sizeOriginal(), QSizeF(2000, 1500));
     QCOMPARE(rootChildren(picture->filePath("img_info.xml")),
-             (QStringList{"list_optimize", "list_edit", "orientation", "origin_path"}));
+             (QStringList{"list_optimize", "list_edit", "orientation", "origin_path", "original_bytes",
+                          "original_sha256"}));
     QCOMPARE(picture->optimizeInfos(), QStringList("noExif"));
     QCOMPARE(picture->orientationInfo(), QString("0"));
     // The host counts usage by the absolute path it came from.

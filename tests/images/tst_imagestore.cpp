@@ -202,7 +202,8 @@ void TestImageStore::listingWritesNothingAndSavingWritesThreeFiles()
                               + QFileInfo(sources.filePath("IMG_0815.JPG")).canonicalFilePath(),
                           "originalBytes=" + QString::number(jpeg.size()),
                           "originalSha256="
-                              + QString::fromLatin1(QCryptographicHash::hash(jpeg, QCryptographicHash::Sha256).toHex())}));
+                              + QString::fromLatin1(QCryptographicHash::hash(jpeg, QCryptographicHash::Sha256).toHex()),
+                          "storeName=00000007.JPG"}));
     QVERIFY(image->save());   // saved pictures answer at once
 }
 

@@ -111,6 +111,9 @@ private:
             QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
             for (qint64 written = 0; written < bytes; written += block.size())
                 QCOMPARE(copy.write(block), qint64(block.size()));
+            copy.close();
+            // Sent as the copy written for the order.
+            KpImage::recordTransferCopy(copy.fileName());
         }
     }
     // As after a restart of the program: a new client, the cart without its server order, and
@@ -471,6 +474,92 @@ private slots:
             QVERIFY(KpTestSupport::readFile(storeFile) != storeBytes);
     }
 
+    void damagedTransferCopyAtSending_data()
+    {
+        QTest::addColumn<QString>("when");     // "upload": during the upload; "resume": before "Continue transfer"
+        QTest::addColumn<bool>("cut");         // a cut JPEG, else a PNG sent as a JPEG made of it
+        QTest::addColumn<QString>("damage");   // of the copy made for the lab
+        for (const char* when : {"upload", "resume"}) {
+            for (const bool cut : {true, false}) {
+                for (const QString& damage : KpTestSupport::fileDamages() + QStringList{QStringLiteral("gone")})
+                    QTest::addRow("%s, %s, %s", when, cut ? "cut" : "converted", qPrintable(damage))
+                        << when << cut << damage;
+            }
+        }
+    }
+    // The copy made for the lab of the second line (a cut, or a JPEG made of a PNG, in the
+    // folder of such copies) is damaged or lost while the first picture is sent, or before
+    // "Continue transfer" after a restart. It is sent only as it was made (its size and
+    // fingerprint are recorded when it is written); otherwise it is made again from the store
+    // copy, and the lab gets the same file as if nothing had happened.
+    void damagedTransferCopyAtSending()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, cut);
+        QFETCH(QString, damage);
+        cart = KpTestSupport::freshCart();
+        cart->customer()->set(QStringLiteral("lastname"), QStringLiteral("Müller"));
+        const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())), 16);
+        QList<KpImagePtr> pictures;
+        for (int i = 0; i < 2; ++i) {
+            const QString file = QStringLiteral("t%1_%2.%3").arg(tag).arg(i).arg(i == 1 && !cut ? "png" : "jpg");
+            const QString path = i == 1 && !cut ? KpTestSupport::pngPicturePath(file, 64, 48)
+                                                : KpTestSupport::picturePath(file, 60 + i, 40);
+            pictures << KpImage::newImage(KpTestSupport::scratchPath(QStringLiteral("pictures")),
+                                          QFileInfo(path).fileName());
+            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, pictures.last()));
+        }
+        KpOrderItem* line = cart->orderItems().at(1);
+        if (cut) {
+            line->setCropRect(KpCropRect(4, 2, 40, 30));
+            QVERIFY(line->needsCrop());
+        }
+        makeTransferCopiesAndPrice();
+        const QString orderID = cart->VARNID();
+        const KpImagePtr picture = pictures.at(1);
+        const KpCropRect printed(line->productRect());
+        const QString name = picture->getInternalNameOptimized(cut ? &printed : nullptr);
+        const QString transferCopy = KpImage::getFullpathForNetworkOrder(name);
+        QCOMPARE(QFileInfo(transferCopy).absolutePath(),
+                 QFileInfo(KpImageSettings::optimizedImageDirectory()).absoluteFilePath());
+        const QByteArray made = KpTestSupport::readFile(transferCopy);
+        QVERIFY(!made.isEmpty());
+        auto spoil = [&] { QVERIFY(KpTestSupport::damageFile(transferCopy, damage)); };
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the transfer copy .* is not as it was written")));
+        if (when == QLatin1String("upload")) {
+            KpNetThread thread(false, net.get(), cart);
+            int started = 0;
+            connect(net.get(), &KpNetworking::uploadImage, this, [&](const QString& path) {
+                if (++started == 1 && !path.contains(name))
+                    spoil();
+            }, Qt::DirectConnection);
+            thread.start();
+            thread.waitAndProcessEvents();
+            disconnect(net.get(), &KpNetworking::uploadImage, this, nullptr);
+            QCOMPARE(started, 2);
+        } else {
+            KpNetThread first(false, net.get(), cart);
+            connect(net.get(), &KpNetworking::uploadImage, this, [&first] { first.cancel(); }, Qt::DirectConnection);
+            first.start();
+            first.waitAndProcessEvents();
+            disconnect(net.get(), &KpNetworking::uploadImage, this, nullptr);
+            QCOMPARE(errorNumber(), 906);
+            QCOMPARE(lines(QStringLiteral("stored.log")).size(), 1);
+            QVERIFY2(!lines(QStringLiteral("stored.log")).first().endsWith(name), "the second picture went first");
+            spoil();
+            resumeInThread();
+        }
+        QVERIFY2(!net->errorOccured(), qPrintable(net->getErrorString()));
+        QVERIFY(sleeps.isEmpty());
+        const QByteArray received = KpTestSupport::readFile(dataFile(QStringLiteral("uploads/%1/%2").arg(orderID, name)));
+        QCOMPARE(received, made);
+        QImage decoded;
+        QVERIFY(decoded.loadFromData(received, "JPEG"));
+        QCOMPARE(decoded.size(), cut ? printed.rect.size() : QSize(64, 48));
+        QCOMPARE(KpTestSupport::readFile(transferCopy), made);
+        verifyAllStoredOnce(orderID);
+    }
+
     void cameraSuffixesReachTheLab_data() { KpTestSupport::addCameraSuffixRows(); }
     // A camera's JPEG, whatever the case of its suffix, reaches the lab under the name the
     // order XML gives it, uncut and cut, also when the store copy was made by an earlier run
@@ -666,8 +755,11 @@ private slots:
         QMetaObject::Connection sizes = connect(net.get(), &KpNetworking::imageSize, this, [&](int k) { announced = k; });
         QMetaObject::Connection paths = connect(net.get(), &KpNetworking::uploadImage, this, [&](const QString& path) { sending = path; });
         QMetaObject::Connection cuts = connect(net.get(), &KpNetworking::imageProgress, this, [&](int k) {
-            if (shrinks && announced > 0 && k >= announced / 2 && QFileInfo(sending).size() > qint64(announced) * 250)
+            if (shrinks && announced > 0 && k >= announced / 2 && QFileInfo(sending).size() > qint64(announced) * 250) {
                 QVERIFY(QFile::resize(sending, qint64(announced) * 250));
+                // Cut while it is written, after its check: the next try finds it as recorded.
+                KpImage::recordTransferCopy(sending);
+            }
         });
 
         KpNetThread thread(false, net.get(), cart);

@@ -104,6 +104,8 @@ private slots:
     void bookOfATemplateOfOtherPageCountIsOrdered();
     void damagedBookIsStoppedBeforeTheWizardEveryTime_data();
     void damagedBookIsStoppedBeforeTheWizardEveryTime();
+    void damagedPictureOnTheBooksPages_data();
+    void damagedPictureOnTheBooksPages();
     void emptyBookIsStoppedBeforeTheWizardEveryTime();
     void smallBooksAreStoppedAtTheFirstOrder_data();
     void smallBooksAreStoppedAtTheFirstOrder();
@@ -1260,6 +1262,96 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     QCOMPARE(KpTestSupport::readText(line->container()->path() + QStringLiteral("/warnings_serious.txt")),
              QString());
     QCOMPARE(line->damage(), QStringList());
+    QCOMPARE(server.calls(), QStringList());
+}
+
+void TestProductPluginMode::damagedPictureOnTheBooksPages_data()
+{
+    QTest::addColumn<QString>("damage");     // of the book's own copy of the photo on its pages
+    QTest::addColumn<QString>("from");       // the photo was added from: "its file", "the store"
+    QTest::addColumn<QString>("original");   // the file it was copied from: "kept", "gone"
+    for (const char* from : {"its file", "the store"}) {
+        for (const QString& damage : {QStringLiteral("zero"), QStringLiteral("half"), QStringLiteral("same size")}) {
+            for (const char* original : {"kept", "gone"})
+                QTest::addRow("%s, from %s, original %s", qPrintable(damage), from, original)
+                    << damage << from << original;
+        }
+    }
+}
+
+// The book's own copy of a photo on its pages is damaged (cut to 0 bytes or to half, another
+// picture of the same size) while the book waits in the cart. Every order (the order button,
+// online, on CD) finds it before the wizard: where the file it was copied from (the photo's
+// file, or the program's store copy of it, itself made again from its original where needed)
+// is still the same, the copy is made again byte for byte and the order goes on; otherwise
+// the book is named with the picture in the box, its file under the details, and nothing
+// reaches the lab.
+void TestProductPluginMode::damagedPictureOnTheBooksPages()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, from);
+    QFETCH(QString, original);
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    const KpImagePtr image = bluePicture();
+    QVERIFY(image);
+    const QString photoFile = tmp->filePath(QStringLiteral("blue.jpg"));
+    const QByteArray photo = KpTestSupport::readFile(photoFile);
+    const QString photoPlace = QFileInfo(photoFile).canonicalFilePath();
+    const bool fromStore = from == QLatin1String("the store");
+    if (fromStore)
+        QVERIFY(image->save());
+    KpOrderItem* line = makeBook(QStringLiteral("5001"), image);
+    QVERIFY(line);
+    QString copy;
+    QDirIterator it(line->container()->path(), {QStringLiteral("original.*")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext() && copy.isEmpty()) {
+        const QString file = it.next();
+        if (KpTestSupport::readFile(file) == photo)
+            copy = file;
+    }
+    QVERIFY2(!copy.isEmpty(), "the book holds no copy of the photo");
+
+    QVERIFY(KpTestSupport::damageFile(copy, damage));
+    const QByteArray damaged = KpTestSupport::readFile(copy);
+    QVERIFY(KpTestSupport::changeOriginal(photoFile, original));
+    if (fromStore && original == QLatin1String("gone"))
+        QVERIFY(KpTestSupport::damageFile(image->getFullpath(), QStringLiteral("half")));
+    const bool kept = original == QLatin1String("kept");
+    const QString fault = fromStore
+        ? QStringLiteral("The copy of the picture \"blue\" on its pages is damaged and cannot be made again: The "
+                         "program's copy of its picture is damaged and cannot be made again, because its original "
+                         "file is missing or was changed.")
+        : QStringLiteral("The copy of the picture \"blue.jpg\" on its pages is damaged and cannot be made again, "
+                         "because its original file is missing or was changed.");
+    const QString box = stopBox(1, QStringLiteral("Photo book A4 (cover: hard, pages: 24)"), fault, filesAdvice);
+    for (const QString& way : {QStringLiteral("button"), QStringLiteral("orderinternet"), QStringLiteral("ordercd")}) {
+        QStringList reached;
+        if (kept) {
+            QCOMPARE(orderBy(way, &reached), QStringList());
+            QVERIFY2(!reached.isEmpty(), qPrintable(way));
+            QCOMPARE(KpTestSupport::readFile(copy), photo);
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("on a product's pages is damaged")));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
+            // A copy that leaves the book without its picture (none, or a small one in its place)
+            // also makes the book's trial refuse it: that reason stands before the picture's.
+            const QStringList shown = orderBy(way, &reached);
+            QCOMPARE(shown.size(), 1);
+            if (damage == QLatin1String("half"))
+                QCOMPARE(shown.first(), box);
+            QVERIFY2(shown.first().contains(fault.toHtmlEscaped() + QStringLiteral("<br><br>The order was not started.")),
+                     qPrintable(shown.first()));
+            QCOMPARE(reached, QStringList());
+            QVERIFY2(boxDetails().size() == 1 && boxDetails().first().split(QLatin1Char('\n')).contains(photoPlace),
+                     qPrintable(boxDetails().join(QLatin1Char('|'))));
+            QCOMPARE(KpTestSupport::readFile(copy), damaged);
+        }
+        if (QTest::currentTestFailed())
+            return;
+    }
     QCOMPARE(server.calls(), QStringList());
 }
 
