@@ -478,8 +478,8 @@ struct SessionRecord
     bool started = false;
     QList<QPointer<KpOrderItem>> linesBefore;
     QSet<QString> clientFolders;
-    // The lines that saved products (archives) opened in this session became, by the archive's
-    // canonical path, with the archive's time of change then.
+    // The lines that saved products (archives or folders) opened in this session became, by
+    // the product's canonical path, with its time of change then.
     struct Opened
     {
         QPointer<KpOrderItem> line;
@@ -518,16 +518,16 @@ KpOrderItem* KpCoreAPI::lineOfProduct(const QString& path)
         return nullptr;
     const QList<KpOrderItem*> lines = KpOrder::instance()->orderItems();
     if (info.isDir()) {
-        // The product folder of a line (one made by newCPR at this path, or opened before).
+        // The product folder of a line (the one newCPR made at this path).
         for (KpOrderItem* line : lines) {
             const KpCPRContainer* container = line->container();
             if (container && container->isValid()
                 && QFileInfo(container->path()).canonicalFilePath() == canonical)
                 return line;
         }
-        return nullptr;
     }
-    // An archive opened before and not changed since.
+    // A saved product (archive or folder) opened before and not changed since: a folder's
+    // time of change follows every file written into it.
     const auto found = sessionRecord().opened.constFind(canonical);
     if (found == sessionRecord().opened.constEnd() || !found->line || !lines.contains(found->line.data())
         || found->changed != info.lastModified())
@@ -908,10 +908,8 @@ void KpCoreAPI::loadCPR(const QString& pathAndName, KpReturnCode& rc, QList<int>
         rc = KpReturnCode(20200, QStringLiteral("editing failed"));
         return;
     }
-    if (!info.isDir()) {
-        if (KpOrderItem* line = KpProductPluginMode::instance()->editedLine())
-            sessionRecord().opened.insert(info.canonicalFilePath(), { line, info.lastModified() });
-    }
+    if (KpOrderItem* line = KpProductPluginMode::instance()->editedLine())
+        sessionRecord().opened.insert(info.canonicalFilePath(), { line, QFileInfo(path).lastModified() });
     pageGroups = allPageGroups();
     controller->changeToMainWindow();
 }

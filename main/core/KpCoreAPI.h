@@ -69,8 +69,8 @@ public:
     // A product folder that is a path the client named (it must stay there).
     static void noteClientFolder(const QString& path);
     // The cart's line whose product is the one at the path: the line whose product folder it
-    // is, or the line a saved product there (unchanged since) became in this session; null
-    // when none.
+    // is, or the line a saved product there (unchanged since) became when it was opened in
+    // this session; null when none.
     static KpOrderItem* lineOfProduct(const QString& path);
 
     // Called by an operation in the thread of its connection once the request has been read.

@@ -2965,8 +2965,8 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
 }
 
 // A book the cart holds already, asked for again with the core API's loadCPR (its own folder,
-// as newCPR makes it at the client's path, or a saved product opened before and unchanged
-// since), opens as that line, the first time as the second: no second line shares its files
+// as newCPR makes it at the client's path, or a saved product, folder or archive, opened
+// before and unchanged since), opens as that line, the first time as the second: no second line shares its files
 // or repeats it in the cart. A saved product changed since is a product of its own.
 void TestProductPluginMode::coreAPIOpensABookOfTheCartAsItsLine()
 {
@@ -3003,21 +3003,30 @@ void TestProductPluginMode::coreAPIOpensABookOfTheCartAsItsLine()
     if (QTest::currentTestFailed())
         return;
 
-    // Saved as a product archive: opened, a line of its own; opened again, that line.
+    // A copy of its folder, a saved product of the client's: opened, a line of its own;
+    // opened again, that line.
+    const QString copy = work.filePath(QStringLiteral("copy.cpr"));
+    QVERIFY(QDir().mkpath(copy));
+    QVERIFY(KpPlatformIndependent::copyDirRecursive(QDir(folder), QDir(copy), nullptr, nullptr));
+    KpOrderItem* fromCopy = load(copy, lines + 1);
+    QVERIFY(fromCopy && fromCopy != line);
+    QCOMPARE(load(copy, lines + 1), fromCopy);
+
+    // Saved as a product archive: alike.
     QVERIFY(mode->editOrderItem(line, nullptr));
     mode->setFreshlyCreated(false);
     const QString archive = work.filePath(QStringLiteral("saved.cpr"));
     QVERIFY(mode->saveCurrentOrderItem(archive));
     mode->prepareLeave(true);
-    KpOrderItem* fromArchive = load(archive, lines + 1);
-    QVERIFY(fromArchive && fromArchive != line);
-    QCOMPARE(load(archive, lines + 1), fromArchive);
+    KpOrderItem* fromArchive = load(archive, lines + 2);
+    QVERIFY(fromArchive && fromArchive != line && fromArchive != fromCopy);
+    QCOMPARE(load(archive, lines + 2), fromArchive);
     // The archive changed since: a product of its own.
     QFile file(archive);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QFileInfo(archive).lastModified().addSecs(60), QFileDevice::FileModificationTime));
     file.close();
-    KpOrderItem* changed = load(archive, lines + 2);
+    KpOrderItem* changed = load(archive, lines + 3);
     QVERIFY(changed && changed != fromArchive && changed != line);
 }
 
