@@ -484,12 +484,12 @@ void KpComplexProduct::tellNotSaved()
         tr2("The product could not be saved: there is not enough free disc space in the data "
             "folder, or its files could not be written. The product stays open in the editor "
             "as it is now, and its last saved state is kept. Please free some disc space and "
-            "then save the product again (for example with \"Put in Basket\").",
+            "then save the product again (for example with \"Shopping cart\").",
             "@Das Produkt konnte nicht gespeichert werden: Im Datenverzeichnis ist nicht genug "
             "Speicherplatz frei, oder seine Dateien konnten nicht geschrieben werden. Das "
             "Produkt bleibt so, wie es jetzt ist, im Editor geöffnet, und sein zuletzt "
             "gespeicherter Stand bleibt erhalten. Bitte schaffen Sie Speicherplatz und "
-            "speichern Sie das Produkt dann erneut (zum Beispiel mit \"In den Warenkorb legen\")."),
+            "speichern Sie das Produkt dann erneut (zum Beispiel mit \"Zum Warenkorb\")."),
         QMessageBox::Ok, QMessageBox::Ok);
     box.exec();
 }

@@ -21,12 +21,16 @@
 #include "coreapiH.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -240,6 +244,9 @@ bool KpCoreAPI::serve(int port)
     mySoap.fparsehdr = &KpCoreAPI::parseHeader;
     soap_set_namespaces(&mySoap, coreapi_namespaces);
 
+    // A new start takes its port at once, also while connections of the program that served
+    // it last are still closing; another program listening there still keeps it.
+    mySoap.bind_flags = SO_REUSEADDR;
     // Only programs on this computer may drive the editor.
     const SOAP_SOCKET listening = soap_bind(&mySoap, "127.0.0.1", port, 100);
     if (!soap_valid_socket(listening)) {
@@ -471,6 +478,14 @@ struct SessionRecord
     bool started = false;
     QList<QPointer<KpOrderItem>> linesBefore;
     QSet<QString> clientFolders;
+    // The lines that saved products (archives or folders) opened in this session became, by
+    // the product's canonical path, with its time of change then.
+    struct Opened
+    {
+        QPointer<KpOrderItem> line;
+        QDateTime changed;
+    };
+    QHash<QString, Opened> opened;
 };
 
 SessionRecord& sessionRecord()
@@ -493,6 +508,31 @@ void KpCoreAPI::requestRead(struct soap* soap)
         return;
     if (auto* connection = static_cast<KpCoreAPIConnection*>(soap->user))
         connection->read = true;
+}
+
+KpOrderItem* KpCoreAPI::lineOfProduct(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty())
+        return nullptr;
+    const QList<KpOrderItem*> lines = KpOrder::instance()->orderItems();
+    if (info.isDir()) {
+        // The product folder of a line (the one newCPR made at this path).
+        for (KpOrderItem* line : lines) {
+            const KpCPRContainer* container = line->container();
+            if (container && container->isValid()
+                && QFileInfo(container->path()).canonicalFilePath() == canonical)
+                return line;
+        }
+    }
+    // A saved product (archive or folder) opened before and not changed since: a folder's
+    // time of change follows every file written into it.
+    const auto found = sessionRecord().opened.constFind(canonical);
+    if (found == sessionRecord().opened.constEnd() || !found->line || !lines.contains(found->line.data())
+        || found->changed != info.lastModified())
+        return nullptr;
+    return found->line.data();
 }
 
 void KpCoreAPI::useSessionFolder(const QDir& folder)
@@ -670,6 +710,14 @@ static bool isSafeSubfolder(const QString& subdir)
            && !QDir::cleanPath(subdir).split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
+bool KpCoreAPI::editingHeldByTheCustomer() const
+{
+    // A box or dialog in front of the window waits for the customer (the editor's question
+    // whether to dismiss the changes, say): the product in the editor is theirs to decide on.
+    const QWidget* asking = QApplication::activeModalWidget();
+    return currentPlugin() && asking && asking->isVisible();
+}
+
 KpProductPluginInterface* KpCoreAPI::currentPlugin() const
 {
     return KpProductPluginMode::instance()->activePlugin();
@@ -701,6 +749,12 @@ void KpCoreAPI::openSession(int protocolVersion, const QString&, const QString&,
 
 void KpCoreAPI::closeSession(const QString& mode, KpReturnCode& rc)
 {
+    // While the customer is being asked about the product in the editor, the session does not
+    // end behind the question: the answer may still keep or dismiss changes.
+    if (editingHeldByTheCustomer()) {
+        rc = KpReturnCode(20155, QStringLiteral("cpr could not be saved"));
+        return;
+    }
     // The product in the editor ends with its changes in its files: changes a full disc kept
     // from them are written first; while they cannot be, the session stays open with the
     // product in the editor, and the caller hears it.
@@ -822,6 +876,21 @@ void KpCoreAPI::loadCPR(const QString& pathAndName, KpReturnCode& rc, QList<int>
         return;
     }
     const QFileInfo info(path);
+    KpLumoraController* controller = KpLumoraController::instance();
+    // A product the cart holds already (the book newCPR made at this path, a saved product
+    // opened before) opens as that line: a second line on the same product would share its
+    // files, or repeat it in the cart.
+    if (KpOrderItem* line = lineOfProduct(path)) {
+        KpProductPluginMode* mode = KpProductPluginMode::instance();
+        if (!mode->editOrderItem(line, nullptr)) {
+            rc = KpReturnCode(20200, QStringLiteral("editing failed"));
+            return;
+        }
+        mode->setFreshlyCreated(false);
+        pageGroups = allPageGroups();
+        controller->changeToMainWindow();
+        return;
+    }
     useSessionFolder(info.dir());
     KpCPRContainer* container = nullptr;
     if (info.isDir()) {
@@ -835,11 +904,12 @@ void KpCoreAPI::loadCPR(const QString& pathAndName, KpReturnCode& rc, QList<int>
         rc = KpReturnCode(20150, QStringLiteral("loading failed"));
         return;
     }
-    KpLumoraController* controller = KpLumoraController::instance();
     if (!controller->loadContainer(container, true)) {
         rc = KpReturnCode(20200, QStringLiteral("editing failed"));
         return;
     }
+    if (KpOrderItem* line = KpProductPluginMode::instance()->editedLine())
+        sessionRecord().opened.insert(info.canonicalFilePath(), { line, QFileInfo(path).lastModified() });
     pageGroups = allPageGroups();
     controller->changeToMainWindow();
 }
@@ -918,7 +988,8 @@ void KpCoreAPI::applyResourceToPage(int pageGroup, int page, const QString& type
         return;
     const KpPLUGIN::KpResourceParameter resource(type, category, name, subdir);
     // A type no page knows would change nothing: that is no success.
-    if (!isKnownResourceType(type) || !plugin->applyResourceToPage(pageGroup, page, resource, pageGroups))
+    if (!isKnownResourceType(type) || editingHeldByTheCustomer()
+        || !plugin->applyResourceToPage(pageGroup, page, resource, pageGroups))
         rc = KpReturnCode(20400, QStringLiteral("applying failed"));
 }
 
@@ -933,7 +1004,7 @@ void KpCoreAPI::applyResourceAtPos(int pageGroup, const QPoint& position, const 
     KpProductPluginInterface* plugin = pluginOrRefuse(rc);
     if (!plugin)
         return;
-    if (!isKnownResourceType(resource.resourceType)
+    if (!isKnownResourceType(resource.resourceType) || editingHeldByTheCustomer()
         || !plugin->applyResourceAtPos(pageGroup, position, size, resource, pageGroups))
         rc = KpReturnCode(20400, QStringLiteral("applying failed"));
 }
@@ -941,13 +1012,13 @@ void KpCoreAPI::applyResourceAtPos(int pageGroup, const QPoint& position, const 
 void KpCoreAPI::undo(KpReturnCode& rc, QList<int>& pageGroups)
 {
     KpProductPluginInterface* plugin = pluginOrRefuse(rc);
-    if (plugin && !plugin->undo(pageGroups))
+    if (plugin && (editingHeldByTheCustomer() || !plugin->undo(pageGroups)))
         rc = KpReturnCode(20500, QStringLiteral("undo failed"));
 }
 
 void KpCoreAPI::redo(KpReturnCode& rc, QList<int>& pageGroups)
 {
     KpProductPluginInterface* plugin = pluginOrRefuse(rc);
-    if (plugin && !plugin->redo(pageGroups))
+    if (plugin && (editingHeldByTheCustomer() || !plugin->redo(pageGroups)))
         rc = KpReturnCode(20600, QStringLiteral("redo failed"));
 }

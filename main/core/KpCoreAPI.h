@@ -21,6 +21,7 @@
 
 #include "stdsoap2.h"
 
+class KpOrderItem;
 class KpPageVariation;
 struct KpCoreAPIConnections;
 struct KpCoreAPIListener;
@@ -67,6 +68,10 @@ public:
     static void useSessionFolder(const QDir& folder);
     // A product folder that is a path the client named (it must stay there).
     static void noteClientFolder(const QString& path);
+    // The cart's line whose product is the one at the path: the line whose product folder it
+    // is, or the line a saved product there (unchanged since) became when it was opened in
+    // this session; null when none.
+    static KpOrderItem* lineOfProduct(const QString& path);
 
     // Called by an operation in the thread of its connection once the request has been read.
     static void requestRead(struct soap* soap);
@@ -103,6 +108,9 @@ public:
 
     KpProductPluginInterface* currentPlugin() const;
     QList<int> allPageGroups() const;
+    // A product is in the editor while a box or dialog waits for the customer's answer: no
+    // request changes or ends the editing behind it.
+    bool editingHeldByTheCustomer() const;
 
 private:
     KpCoreAPI();

@@ -1024,6 +1024,9 @@ bool KpLumoraController::cartFileWrittenForQuit()
 
 bool KpLumoraController::quitGracefully()
 {
+    // A change of the product in the editor that the disc did not take is told (its box) before
+    // the editor asks whether to dismiss the changes: the customer answers knowing it.
+    KpProductPluginMode::instance()->writePendingChanges();
     if (!terminateModes())
         return false;
     if (KpApplicationConfig::instance()->isDocumentBasedMode() && cartNeedsSave()) {

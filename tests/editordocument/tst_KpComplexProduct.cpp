@@ -288,7 +288,7 @@ const char* const notSavedBox =
     "Product not saved.|The product could not be saved: there is not enough free disc space in "
     "the data folder, or its files could not be written. The product stays open in the editor "
     "as it is now, and its last saved state is kept. Please free some disc space and then save "
-    "the product again (for example with \"Put in Basket\").";
+    "the product again (for example with \"Shopping cart\").";
 
 } // namespace
 

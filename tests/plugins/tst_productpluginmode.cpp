@@ -139,6 +139,8 @@ private slots:
     void fineBoardInABookIsGrey();
     void customerActsWhileTheOrderIsChecked_data();
     void customerActsWhileTheOrderIsChecked();
+    // Last: it leaves the product folder of the core API in place for the rest of the run.
+    void coreAPIOpensABookOfTheCartAsItsLine();
 
 private:
     // A line of the product opened in the editor; fresh: a new product, given the title.
@@ -2049,13 +2051,25 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused_data()
         "Product not saved.|The product could not be saved: there is not enough free disc space in the data "
         "folder, or its files could not be written. The product stays open in the editor as it is now, and its "
         "last saved state is kept. Please free some disc space and then save the product again (for example "
-        "with \"Put in Basket\").");
+        "with \"Shopping cart\").");
+    // Quitting says first that the change is not saved (answered with OK), then asks.
     QTest::newRow("File > Quit, Save as..., Cancel")
-        << QStringLiteral("quit") << QStringList{ QStringLiteral("Save as..."), QStringLiteral("Cancel") }
-        << QStringList{ question, notWritten } << false;
+        << QStringLiteral("quit") << QStringList{ QString(), QStringLiteral("Save as..."), QStringLiteral("Cancel") }
+        << QStringList{ notSaved, question, notWritten } << false;
     QTest::newRow("a queued quit of the button panel")
-        << QStringLiteral("queued quit") << QStringList{ QStringLiteral("Save as..."), QStringLiteral("Cancel") }
-        << QStringList{ question, notWritten } << false;
+        << QStringLiteral("queued quit") << QStringList{ QString(), QStringLiteral("Save as..."), QStringLiteral("Cancel") }
+        << QStringList{ notSaved, question, notWritten } << false;
+    // A request of the core API while the Quit question waits for the customer: refused, the
+    // editing goes on behind the question, and Cancel keeps the change.
+    QTest::newRow("closeSession while the Quit question is open")
+        << QStringLiteral("closeSession in quit") << QStringList{ QString(), QStringLiteral("Cancel") }
+        << QStringList{ notSaved, question } << false;
+    QTest::newRow("closeSession while the Quit question is open, change written with room")
+        << QStringLiteral("closeSession in quit, written") << QStringList{ QStringLiteral("Cancel") }
+        << QStringList{ question } << false;
+    QTest::newRow("undo while the Quit question is open, change written with room")
+        << QStringLiteral("undo in quit, written") << QStringList{ QStringLiteral("Cancel") }
+        << QStringList{ question } << false;
     QTest::newRow("Dismiss")
         << QStringLiteral("dismiss") << QStringList{ QStringLiteral("Dismiss changes") }
         << QStringList{ question } << true;
@@ -2097,7 +2111,7 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
     // A text frame added on the full disc: its save is refused (its box, shown at no click of
     // the customer, closes by itself).
     // A change written while there is room is dismissed on a disc with room.
-    const bool full = road != QLatin1String("dismiss written");
+    const bool full = !road.endsWith(QLatin1String("written"));
     const auto onTheDisc = [full](const std::function<void()>& work) {
         if (!full)
             work();
@@ -2113,6 +2127,28 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
     bool ended = !ends;
     KpReturnCode rc(0, QStringLiteral("OK"));
     QStringList shown;
+    // A request of the core API that comes while the Quit question is open (it runs in the
+    // question's loop, as a served request does); whether the editing went on behind it.
+    const QString during = road.contains(QLatin1String(" in quit")) ? road.section(QLatin1Char(' '), 0, 0) : QString();
+    bool sent = false;
+    bool editingWentOn = false;
+    QTimer request;
+    request.setInterval(10);
+    QObject::connect(&request, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (sent || !box || !box->isVisible() || box->text() != QLatin1String("Dismiss changes."))
+            return;
+        sent = true;
+        const KpCustomersInput::ServedRequest served;
+        QList<int> groups;
+        if (during == QLatin1String("closeSession"))
+            KpCoreAPI::instance()->closeSession(QString(), rc);
+        else
+            KpCoreAPI::instance()->undo(rc, groups);
+        editingWentOn = KpPlugin::activePlugin() == editor && mode->editedLine() == line;
+    });
+    if (!during.isEmpty())
+        request.start();
     QVERIFY(onTheDisc([&] {
         shown = waitingBoxesWhile([&] {
             if (road == QLatin1String("closeSession")) {
@@ -2131,7 +2167,7 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
                 return;
             }
             const KpCustomersInput::Continued click(true);
-            if (road == QLatin1String("quit"))
+            if (road == QLatin1String("quit") || !during.isEmpty())
                 ended = window->close();
             else
                 ended = editor->endEdit(road.startsWith(QLatin1String("dismiss")));
@@ -2142,6 +2178,14 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
     QCOMPARE(ended, ends);
     if (road == QLatin1String("closeSession"))
         QCOMPARE(rc.first, 20155);
+    if (!during.isEmpty()) {
+        QVERIFY(sent);
+        QCOMPARE(rc, during == QLatin1String("closeSession")
+                         ? KpReturnCode(20155, QStringLiteral("cpr could not be saved"))
+                         : KpReturnCode(20500, QStringLiteral("undo failed")));
+        QVERIFY(editingWentOn);
+        QVERIFY(!KpCoreAPI::instance()->quitRequested());
+    }
     if (ends) {
         // Dismissed: the files hold what they held before the dismissed change.
         QCOMPARE(mode->editedLine(), nullptr);
@@ -2150,7 +2194,8 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
     }
     QCOMPARE(mode->editedLine(), line);
     QCOMPARE(KpPlugin::activePlugin(), editor);
-    QCOMPARE(KpTestSupport::readFile(layout), before);
+    // The change is kept: pending on the full disc, in the files where there was room.
+    QCOMPARE(KpTestSupport::readFile(layout) == before, full);
     // With room again the change kept in the editor reaches the book's files.
     QVERIFY(mode->writePendingChanges());
     QVERIFY(KpTestSupport::readFile(layout) != before);
@@ -3162,6 +3207,72 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
     QCOMPARE(reached, QStringList{ QStringLiteral("online wizard") });
     QCOMPARE(trialsOf(log.lines, folders.at(restart ? 1 : 0)), 1);
     QCOMPARE(cart->rowCount(), 2);
+}
+
+// A book the cart holds already, asked for again with the core API's loadCPR (its own folder,
+// as newCPR makes it at the client's path, or a saved product, folder or archive, opened
+// before and unchanged since), opens as that line, the first time as the second: no second line shares its files
+// or repeats it in the cart. A saved product changed since is a product of its own.
+void TestProductPluginMode::coreAPIOpensABookOfTheCartAsItsLine()
+{
+    if (!installBuiltEditor())
+        QSKIP("the product editor is not built");
+    KpDemoServerProcess server;
+    QVERIFY(startLab(server));
+    // The products of a core-API session live in its work folder.
+    const QDir work(KpCoreAPI::workFolder());
+    QVERIFY(QDir().mkpath(work.path()));
+    KpConfig::setCprDir(QDir(QFileInfo(work.path()).canonicalFilePath()));
+    KpOrderItem* line = makeBook(QStringLiteral("5001"), bluePicture());
+    QVERIFY(line);
+    KpOrder* cart = KpOrder::instance();
+    const int lines = cart->rowCount();
+    const QString folder = line->container()->path();
+    KpCoreAPI* api = KpCoreAPI::instance();
+    const auto load = [&](const QString& path, int expectedLines) -> KpOrderItem* {
+        KpReturnCode rc(0, QStringLiteral("OK"));
+        QList<int> groups;
+        api->loadCPR(path, rc, groups);
+        [&] {
+            QCOMPARE(rc, KpReturnCode(0, QStringLiteral("OK")));
+            QVERIFY(!groups.isEmpty());
+            QCOMPARE(cart->rowCount(), expectedLines);
+            QVERIFY(KpPlugin::activePlugin());
+        }();
+        KpOrderItem* opened = mode->editedLine();
+        mode->prepareLeave(true);
+        return opened;
+    };
+    for (int attempt = 0; attempt < 2; ++attempt)
+        QCOMPARE(load(folder, lines), line);
+    if (QTest::currentTestFailed())
+        return;
+
+    // A copy of its folder, a saved product of the client's: opened, a line of its own;
+    // opened again, that line.
+    const QString copy = work.filePath(QStringLiteral("copy.cpr"));
+    QVERIFY(QDir().mkpath(copy));
+    QVERIFY(KpPlatformIndependent::copyDirRecursive(QDir(folder), QDir(copy), nullptr, nullptr));
+    KpOrderItem* fromCopy = load(copy, lines + 1);
+    QVERIFY(fromCopy && fromCopy != line);
+    QCOMPARE(load(copy, lines + 1), fromCopy);
+
+    // Saved as a product archive: alike.
+    QVERIFY(mode->editOrderItem(line, nullptr));
+    mode->setFreshlyCreated(false);
+    const QString archive = work.filePath(QStringLiteral("saved.cpr"));
+    QVERIFY(mode->saveCurrentOrderItem(archive));
+    mode->prepareLeave(true);
+    KpOrderItem* fromArchive = load(archive, lines + 2);
+    QVERIFY(fromArchive && fromArchive != line && fromArchive != fromCopy);
+    QCOMPARE(load(archive, lines + 2), fromArchive);
+    // The archive changed since: a product of its own.
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QFileInfo(archive).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    KpOrderItem* changed = load(archive, lines + 3);
+    QVERIFY(changed && changed != fromArchive && changed != line);
 }
 
 QTEST_MAIN(TestProductPluginMode)
