@@ -244,9 +244,6 @@ bool KpCoreAPI::serve(int port)
     mySoap.fparsehdr = &KpCoreAPI::parseHeader;
     soap_set_namespaces(&mySoap, coreapi_namespaces);
 
-    // A new start takes its port at once, also while connections of the program that served
-    // it last are still closing; another program listening there still keeps it.
-    mySoap.bind_flags = SO_REUSEADDR;
     // Only programs on this computer may drive the editor.
     const SOAP_SOCKET listening = soap_bind(&mySoap, "127.0.0.1", port, 100);
     if (!soap_valid_socket(listening)) {

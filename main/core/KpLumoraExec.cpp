@@ -377,25 +377,6 @@ bool KpLumoraExec::finishStart(QApplication* app, const CommandLine& line, QSpla
     if (!KpCoreAPI::instance()->serve(line.port)) {
         qCritical("KpLumoraExec::exec --- FATAL: the core-API server cannot listen on port %d.",
                   line.port);
-        // Whoever started the program learns why it ends at once; the box waits for them.
-        KpMessageBox box(QMessageBox::Critical,
-                         KpTR::TRANSLATE(tr("Port not available."), tr("@Port nicht verfügbar.")),
-                         KpMessageText::plain(
-                             KpTR::TRANSLATE(tr("The program was started to serve other programs on port %1, "
-                                                "but it cannot listen on that port: another program uses it, "
-                                                "or it may not be used. The program ends now. Please end the "
-                                                "program that uses the port, or start this program with "
-                                                "another port."),
-                                             tr("@Das Programm wurde gestartet, um anderen Programmen auf Port "
-                                                "%1 zu dienen, kann diesen Port aber nicht öffnen: Ein anderes "
-                                                "Programm benutzt ihn, oder er darf nicht benutzt werden. Das "
-                                                "Programm wird jetzt beendet. Bitte beenden Sie das Programm, "
-                                                "das den Port benutzt, oder starten Sie dieses Programm mit "
-                                                "einem anderen Port."))
-                                 .arg(line.port)),
-                         QMessageBox::Ok, QMessageBox::Ok);
-        box.setAskedInServerMode(true);
-        box.exec();
         return false;
     }
     return true;

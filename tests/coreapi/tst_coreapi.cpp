@@ -658,10 +658,6 @@ private slots:
         QTRY_COMPARE(quits, 1);
         QVERIFY(KpCoreAPI::instance()->quitRequested());
         QCOMPARE(KpCoreAPI::instance()->servedPort(), 0);
-        // A start right after (the connections just answered on the port are still closing)
-        // listens on the same port at once.
-        QVERIFY(KpCoreAPI::instance()->serve(port));
-        QCOMPARE(KpCoreAPI::instance()->servedPort(), port);
     }
 
     void portInUse()
