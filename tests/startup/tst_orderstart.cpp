@@ -480,6 +480,7 @@ private slots:
         QVERIFY(storeFile != source);
         const QByteArray bytes = KpTestSupport::readFile(storeFile);
         QVERIFY(!bytes.isEmpty());
+        const QByteArray originalBytes = KpTestSupport::readFile(source);
         QVERIFY(KpTestSupport::damageFile(storeFile, damage));
         QVERIFY(KpTestSupport::changeOriginal(source, original));
         const bool kept = original == QLatin1String("kept");
@@ -515,6 +516,17 @@ private slots:
                 QVERIFY(KpTestSupport::readFile(storeFile) != bytes);
             }
         }
+        if (kept)
+            return;
+        // As the box says: the original file put back where it was, the next order of the same
+        // run finds the picture again; its copy is made again from it and the order goes on.
+        QVERIFY(KpTestSupport::writeFile(source, originalBytes));
+        boxes().clear();
+        OrderController controller;
+        start(controller, way);
+        QCOMPARE(boxes(), QStringList());
+        QCOMPARE(controller.reached, QStringList{check});
+        QCOMPARE(KpTestSupport::readFile(storeFile), bytes);
     }
 
     // The large-order check: a limit of 0 is off, and only a total strictly above a limit asks.
