@@ -473,14 +473,20 @@ KpImagePtr KpImage::newMemoryImage(const QImage& image, const QString& title,
 }
 
 bool KpImage::saveQImageAsJPEG(QImage* image, const QString& path, QByteArray* exif,
-                               QByteArray* icc)
+                               QByteArray* icc, bool* fileUnwritten)
 {
+    if (fileUnwritten)
+        *fileUnwritten = false;
     KpImageLoader* jpeg = KpImageLoader::loader(QStringLiteral("JPEG"));
     if (!jpeg || !image)
         return false;
     QString target = path;
     const bool ok = jpeg->save(image, target, KpImageSettings::jpegQuality(), exif, icc);
     if (!ok) {
+        // The encoder opens the file only once the picture is ready for it: a file there
+        // failed at being written.
+        if (fileUnwritten)
+            *fileUnwritten = QFileInfo::exists(path);
         // A partly written file must not be taken for a picture.
         QFile::remove(path);
         qWarning().noquote() << QStringLiteral(
@@ -1171,6 +1177,7 @@ bool KpImage::saveAsJPEG(const QString& targetPath, bool fromOptimized)
 
 KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
 {
+    copyUnwritten = false;
     if (existsOptimized())
         return TransferResult::NotNeeded;
 
@@ -1199,12 +1206,13 @@ KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
         out = *image;
     image.reset();
     turnUpright(out, exif);
-    return saveQImageAsJPEG(&out, getFullpathOptimized(), &exif, &icc) ? TransferResult::Written
-                                                                       : TransferResult::Failed;
+    return saveQImageAsJPEG(&out, getFullpathOptimized(), &exif, &icc, &copyUnwritten) ? TransferResult::Written
+                                                                                       : TransferResult::Failed;
 }
 
 bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
 {
+    copyUnwritten = false;
     QByteArray exif;
     QByteArray icc;
     std::unique_ptr<QImage> image(loadImage(&exif, &icc));
@@ -1280,5 +1288,5 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
             return false;
     }
     turnUpright(out, exif);
-    return saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc);
+    return saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc, &copyUnwritten);
 }
