@@ -483,14 +483,20 @@ KpImagePtr KpImage::newMemoryImage(const QImage& image, const QString& title,
 }
 
 bool KpImage::saveQImageAsJPEG(QImage* image, const QString& path, QByteArray* exif,
-                               QByteArray* icc)
+                               QByteArray* icc, bool* fileUnwritten)
 {
+    if (fileUnwritten)
+        *fileUnwritten = false;
     KpImageLoader* jpeg = KpImageLoader::loader(QStringLiteral("JPEG"));
     if (!jpeg || !image)
         return false;
     QString target = path;
     const bool ok = jpeg->save(image, target, KpImageSettings::jpegQuality(), exif, icc);
     if (!ok) {
+        // The encoder opens the file only once the picture is ready for it: a file there
+        // failed at being written.
+        if (fileUnwritten)
+            *fileUnwritten = QFileInfo::exists(path);
         // A partly written file must not be taken for a picture.
         QFile::remove(path);
         qWarning().noquote() << QStringLiteral(
@@ -1311,6 +1317,7 @@ bool KpImage::saveAsJPEG(const QString& targetPath, bool fromOptimized)
 
 KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
 {
+    copyUnwritten = false;
     // A copy made before is sent as it was written; one that is not is made again.
     if (existsOptimized()) {
         if (transferCopyIsWhole())
@@ -1343,7 +1350,7 @@ KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
         out = *image;
     image.reset();
     turnUpright(out, exif);
-    if (!saveQImageAsJPEG(&out, getFullpathOptimized(), &exif, &icc))
+    if (!saveQImageAsJPEG(&out, getFullpathOptimized(), &exif, &icc, &copyUnwritten))
         return TransferResult::Failed;
     recordTransferCopy(getFullpathOptimized());
     return TransferResult::Written;
@@ -1351,6 +1358,7 @@ KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
 
 bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
 {
+    copyUnwritten = false;
     QByteArray exif;
     QByteArray icc;
     std::unique_ptr<QImage> image(loadImage(&exif, &icc));
@@ -1426,7 +1434,7 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
             return false;
     }
     turnUpright(out, exif);
-    if (!saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc))
+    if (!saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc, &copyUnwritten))
         return false;
     recordTransferCopy(getFullpathOptimized(crop));
     return true;

@@ -45,8 +45,10 @@ public:
     static KpImagePtr newMemoryImage(const QImage& image, const QString& title,
                                      const QString& originalPath);
     static int findFreeNumber();
+    // fileUnwritten, when given, tells whether a failure came from writing the file (a full
+    // drive, mostly) rather than from encoding the picture.
     static bool saveQImageAsJPEG(QImage* image, const QString& path, QByteArray* exif,
-                                 QByteArray* icc);
+                                 QByteArray* icc, bool* fileUnwritten = nullptr);
     // The file an order name stands for: the copy of that name in "optimized", else the store
     // file of that name in "image", else, for a picture sent as it is, the store JPEG whose
     // suffix is "jpg" in another case (storedJpegOfOrderName); empty when there is none.
@@ -166,6 +168,9 @@ public:
     bool existsOptimized() const;
     // Removes the copy for the lab of that cut (of the whole picture without one) and its record.
     bool removeOptimized(const KpCropRect* crop = nullptr) const;
+    // True when the last copy for the lab failed at writing its file (a full drive, mostly),
+    // not at reading or converting the picture.
+    bool copyWriteFailed() const { return copyUnwritten; }
 
     // The full picture, owned by the caller, or null.  EXIF and ICC blocks are appended to
     // the arrays when they are given.
@@ -270,6 +275,7 @@ private:
     bool savedImage = false;
     bool saveFoundNoRoom = false;
     bool mustConvert = false;
+    bool copyUnwritten = false;
     bool optimized = false;
     bool hasTitle = false;
     bool hasOriginalPath = false;

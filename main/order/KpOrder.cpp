@@ -1684,6 +1684,19 @@ void KpOrder::whyCopyFailed(const KpImagePtr& picture, const QString& copyPath,
                                   tr("@Bitte sorgen Sie dafür, dass das Programm in diesen Ordner schreiben "
                                      "kann (und dass nichts anderes an der Stelle der Kopie steht), und "
                                      "bestellen Sie dann erneut."));
+    } else if (picture && picture->copyWriteFailed()) {
+        // The picture was read and converted; only its file did not fit.
+        *reason = KpPLUGIN::KpMessageText::fill(
+            KpTR::TRANSLATE(tr("its copy for the lab could not be written into the folder %1, whose drive may "
+                               "be full"),
+                            tr("@seine Kopie für das Labor konnte nicht in den Ordner %1 geschrieben werden, "
+                               "dessen Laufwerk vielleicht voll ist")),
+            QDir::toNativeSeparators(folder));
+        *remedy = KpTR::TRANSLATE(tr("Please free some disc space on that drive (for example by deleting files you "
+                                     "no longer need and emptying the waste basket), and then order again."),
+                                  tr("@Bitte schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht "
+                                     "mehr benötigte Dateien löschen und den Papierkorb leeren), und bestellen Sie "
+                                     "dann erneut."));
     } else {
         *reason = KpTR::TRANSLATE(tr("the picture could not be read or converted into its copy for the lab (it "
                                      "may be damaged, or too large for the memory of this computer)"),

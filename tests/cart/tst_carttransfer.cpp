@@ -398,6 +398,13 @@ private slots:
             << "folder" << "its copy for the lab cannot be written into the folder %2" << remedyWrite;
         QTest::newRow("a file in the place of the copies' folder")
             << "file" << "its copy for the lab cannot be written into the folder %2" << remedyWrite;
+        // The picture is read and converted, but its copy does not fit on the drive, where the
+        // free space seemed enough: the customer frees room, nothing else helps.
+        if (QFileInfo::exists(QStringLiteral("/dev/full")))
+            QTest::newRow("the drive full while the copy is written")
+                << "full" << "its copy for the lab could not be written into the folder %2, whose drive may be full"
+                << "Please free some disc space on that drive (for example by deleting files you no longer need and "
+                   "emptying the waste basket), and then order again.";
         // The program's own copy of the picture is looked at before any copy for the lab is
         // made: one gone with its original is named with its line like every such line, one
         // damaged while its original is there is made again and sent.
@@ -437,6 +444,20 @@ private slots:
         boxTexts().clear();
         IdleThread thread;
         QSignalSpy progress(cart, &KpOrder::imageOptimized);
+        QMetaObject::Connection fills;
+        if (damage == "full") {
+            // The copy's file answers "no space left on device" once the copies have begun
+            // (the old copies are removed first).
+            fills = connect(cart, &KpOrder::imageOptimized, cart, [copy] {
+                if (!QFileInfo(copy).isSymLink())
+                    QFile::link(QStringLiteral("/dev/full"), copy);
+            });
+        }
+        auto unfill = qScopeGuard([&fills, copy] {
+            QObject::disconnect(fills);
+            if (QFileInfo(copy).isSymLink())
+                QFile::remove(copy);
+        });
         QString error;
         if (damage == "damaged") {
             QVERIFY2(cart->createOptimizedImages(&thread, &error), qPrintable(error));
@@ -472,6 +493,11 @@ private slots:
                                   .arg(image->getImageTitle(), because, remedy) });
         if (damage == "folder")
             QVERIFY(QDir(copy).removeRecursively());
+        if (damage == "full") {
+            // The partly written copy is not left behind for the next attempt.
+            QVERIFY(!QFileInfo(copy).isSymLink());
+            QVERIFY(!QFileInfo::exists(copy));
+        }
     }
 
 private:
