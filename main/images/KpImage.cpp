@@ -543,7 +543,10 @@ KpImage::KpImage(const QString& title, const QString& name)
                                     .arg(fullpath, originalFileSystemFullpath);
 
     const QString thumbFile = thumbnailPath(internalName);
-    if (!QFileInfo::exists(thumbFile)) {
+    // A lost thumbnail is drawn again only from a copy that is what was recorded of it: one
+    // cut short, another picture's or one without a record it can be checked against shows
+    // nothing in the views (drawing it reads the whole copy anyway).
+    if (!QFileInfo::exists(thumbFile) && restoreStoreCopy(CopyCheck::Full)) {
         qDebug().noquote() << internalName + QStringLiteral(" does not exist, creating ...");
         createThumbnail();
         saveThumbnail();

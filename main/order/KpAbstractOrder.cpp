@@ -114,12 +114,14 @@ QString pictureLeftOut(const KpImagePtr& picture)
     if (!picture)
         return loadText("Its picture is no longer in the program's picture store.",
                         "@Sein Bild ist nicht mehr im Bildarchiv des Programms.");
-    if (picture->isBrokenImage())
+    // A picture whose record is damaged is unknown, not unreadable: its own file was never read.
+    if (picture->isBrokenImage() && !picture->storeRecordDamaged())
         return loadText("Its picture file is damaged and cannot be read.",
                         "@Seine Bilddatei ist beschädigt und kann nicht gelesen werden.");
     QString cause = KpStoppedLines::pictureCopyFault(*picture);
     const QString original = picture->getOriginalFileSystemFullpath();
-    if (!picture->storeCopyIsEdit() && !original.isEmpty())
+    // Nothing is known of the original of a picture whose record is damaged.
+    if (!picture->storeCopyIsEdit() && !picture->storeRecordDamaged() && !original.isEmpty())
         cause += QLatin1Char(' ')
                  + KpPLUGIN::KpMessageText::fill(
                        loadText("Its original file was \"%1\".", "@Seine Originaldatei war \"%1\"."),

@@ -1370,9 +1370,14 @@ private slots:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("original");
+        QTest::addColumn<bool>("thumbnail");   // the picture's thumbnail is still there
         for (const QString& damage : KpTestSupport::fileDamages()) {
             for (const char* original : {"kept", "gone", "changed"})
-                QTest::addRow("%s, original %s", qPrintable(damage), original) << damage << original;
+                QTest::addRow("%s, original %s", qPrintable(damage), original) << damage << original << true;
+        }
+        for (const char* damage : {"half", "same size"}) {
+            for (const char* original : {"kept", "gone"})
+                QTest::addRow("%s, original %s, thumbnail lost", damage, original) << damage << original << false;
         }
     }
     // The program's own copy of a cart picture is damaged while the program is closed (cut to
@@ -1386,10 +1391,14 @@ private slots:
     {
         QFETCH(QString, damage);
         QFETCH(QString, original);
+        QFETCH(bool, thumbnail);
         const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY(addLine(cart, "101", 1, QStringLiteral("Kept %1.jpg").arg(tag)));
         KpOrderItem* line = addLine(cart, "101", 2, QStringLiteral("Damaged %1.jpg").arg(tag));
         QVERIFY(line && line->image());
+        const QString thumbFile = QDir(KpImageSettings::thumbsDirectory()).filePath(line->image()->getInternalName());
+        QImage shown;
+        QVERIFY(shown.load(thumbFile, "PNG"));
         const QString storeFile = line->image()->getFullpath();
         const QString source = line->image()->getOriginalFileSystemFullpath();
         const QString title = line->image()->getImageTitle();
@@ -1401,6 +1410,8 @@ private slots:
         KpImage::resetStore();
         QVERIFY(KpTestSupport::damageFile(storeFile, damage));
         QVERIFY(KpTestSupport::changeOriginal(source, original));
+        if (!thumbnail)
+            QVERIFY(QFile::remove(thumbFile));
         const bool kept = original == QLatin1String("kept");
         const bool sameSize = damage == QLatin1String("same size");
         if (!kept && !sameSize)
@@ -1419,6 +1430,12 @@ private slots:
                 QCOMPARE(KpTestSupport::readFile(storeFile), bytes);
             else
                 QCOMPARE(picture->storeCopyState(), KpImage::StoreCopy::Damaged);
+            // The line shows its picture as it was, or nothing: never what stands in its place.
+            if (kept || thumbnail)
+                QCOMPARE(picture->getThumbnail().convertToFormat(QImage::Format_RGB32),
+                         shown.convertToFormat(QImage::Format_RGB32));
+            else
+                QVERIFY(picture->getThumbnail().isNull());
         } else {
             QCOMPARE(cart->rowCount(), 1);
             QCOMPARE(boxTexts(), QStringList{
@@ -1430,6 +1447,8 @@ private slots:
                                "&quot;%2&quot;.</qt>")
                     .arg(title, source)});
             QVERIFY(KpTestSupport::readFile(storeFile) != bytes);
+            if (!thumbnail)
+                QVERIFY(!QFileInfo::exists(thumbFile));
         }
     }
 
@@ -1528,7 +1547,12 @@ private slots:
                 QStringLiteral("Loading shopping cart.|<qt>It is not possible to load the shopping cart "
                                "completely. Reason may be that some items are not deliverable anymore or the "
                                "shopping cart file is broken.<p>1 item(s) is affected.<p>Left out:<br>"
-                               "2 × 9x13 (%1)</qt>").arg(title)});
+                               "2 × 9x13 (%1): %2</qt>")
+                    .arg(title, known ? QStringLiteral("The program's copy of its picture is damaged and cannot be "
+                                                       "made again, because its original file is missing or was "
+                                                       "changed. Its original file was &quot;%1&quot;.").arg(source)
+                                      : QStringLiteral("The program's record of its picture is damaged, so its copy "
+                                                       "of the picture cannot be checked or made again."))});
             QCOMPARE(KpTestSupport::readFile(storeFile), copyBytes);
             return;
         }
@@ -1564,6 +1588,9 @@ private slots:
             QCOMPARE(KpTestSupport::readFile(storeFile), copyBytes);
             QVERIFY(QFileInfo(recordFile).isDir() || KpTestSupport::readFile(recordFile)
                                                           != recordBytes);
+            // Nor is its lost thumbnail drawn from it: the views show nothing of it.
+            QVERIFY(picture->getThumbnail().isNull());
+            QVERIFY(!QFileInfo::exists(QDir(KpImageSettings::thumbsDirectory()).filePath(name)));
         }
     }
 
