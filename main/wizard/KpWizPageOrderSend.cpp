@@ -565,7 +565,13 @@ void KpWizPageOrderSendClose::closeOrder()
         }
         repaint();
         QCoreApplication::processEvents();
+        myClosing = true;
         myResult = net->verifyOrder(cart, 2);
+        // A close of the window, Escape or a click given while the lab was asked is taken now,
+        // on this page, where it cannot leave the wizard: the lab may have placed the order, and
+        // the customer is told what became of it on the pages that follow.
+        QCoreApplication::processEvents();
+        myClosing = false;
         // No answer, or "No open order" (a try before may have closed it): the lab may have
         // placed the order.  It is asked before anything else.
         if (myResult == KpNetworking::NoAnswer || isNoOpenOrder(*net)) {

@@ -104,6 +104,8 @@ public:
     // The value through the networking error box; kept as the page's result.
     void checkSuccess(KpNetworking& networking, KpNetworking::NetworkSuccess success);
     KpNetworking::NetworkSuccess result() const { return myResult; }
+    // The close request is out at the lab: the wizard cannot be left meanwhile.
+    bool closing() const { return myClosing; }
 
     // The text of the box after a closing the lab did not confirm and could not be asked about.
     static QString unconfirmedText();
@@ -125,6 +127,7 @@ private:
     // The lab's answer to the closing is in (or the customer told what became of the order):
     // until then the page cannot be left forwards.
     bool myAnswered = false;
+    bool myClosing = false;
 };
 
 #endif // KPWIZPAGEORDERSEND_H

@@ -1,4 +1,5 @@
 #include "KpWizardOrderNet.h"
+#include "KpWizPageOrderSend.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -204,6 +205,10 @@ qint8 KpWizardOrderNet::confirmReadyPage(int pageID)
 
 void KpWizardOrderNet::done(int result)
 {
+    // Not while the order's close request is out at the lab: the answer decides what the
+    // customer is told.
+    if (auto* closePage = qobject_cast<KpWizPageOrderSendClose*>(currentPage()); closePage && closePage->closing())
+        return;
     leaveOrder(myNetworking, cart(),
                result == QDialog::Accepted ? QStringLiteral("order wizard finished")
                                            : QStringLiteral("order cancelled by the customer"));

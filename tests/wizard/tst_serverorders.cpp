@@ -21,6 +21,7 @@
 #include <QtXml/QDomDocument>
 
 #include <memory>
+#include <thread>
 
 #include "KpCheckBox.h"
 #include "KpClock.h"
@@ -1434,6 +1435,48 @@ private slots:
         KpTestSupport::boxTexts().clear();
         QCOMPARE(nextStart(QStringLiteral("start"), answer, orderID), QStringList());
         QCOMPARE(KpTestSupport::boxTexts(), QStringList());
+    }
+
+    // The customer closes the wizard's window while "Finishing order ..." waits for the lab's
+    // answer to the close: the lab places the order all the same, so the wizard stays and shows
+    // the invoice page; it does not vanish without a word over an order that was charged.
+    void windowClosedWhileTheOrderIsFinished()
+    {
+        if (lab.server.process.state() == QProcess::NotRunning)
+            QVERIFY(lab.server.restart());
+        auto run = newRun(QStringLiteral("configurable"));
+        QCOMPARE(fillCart(run.get(), false), QString());
+        run->choose(QStringLiteral("INVOICE"));
+        QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("offer"));
+        run->acceptTerms();
+        const QString orderID = KpOrder::instance()->VARNID();
+        QVERIFY(!orderID.isEmpty());
+        lab.server.clearCalls();
+        QVERIFY(lab.server.setScenario(QStringLiteral("closeOrder|delay|3||1\n")));
+        KpTestSupport::boxTexts().clear();
+        KpTestSupport::answerBoxes(QMessageBox::Ok);
+        QWidget* window = static_cast<ConfigurableRun*>(run.get())->wizard.get();
+        window->show();
+        // The window's close comes while the program waits for the lab, as the window system
+        // delivers it: queued, and taken once the program looks at its events again.
+        std::thread closer([window] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            QCoreApplication::postEvent(window, new QCloseEvent);
+        });
+        run->next();
+        const bool closed = QTest::qWaitFor([&] { return orderState(orderID) == QLatin1String("closed with invoice"); }, 20000);
+        closer.join();
+        QTest::qWait(500);
+        lab.server.setScenario(QString());
+        QVERIFY(closed);
+        QVERIFY(!run->ended());
+        QVERIFY(window->isVisible());
+        QVERIFY(!qobject_cast<KpWizPageOrderSendClose*>(run->page()));
+        QCOMPARE(KpTestSupport::boxTextsButPriceNotes(), QStringList());
+        QCOMPARE(lab.count(QStringLiteral("closeOrder")), 1);
+        run->cancel();
     }
 
     // An order the lab opened and the program left open when it ended before the transfer began
