@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -63,7 +64,7 @@ void tiffWarning(const char* module, const char* format, va_list args)
 // Closes the file; a buffer the file's bytes were read into (exactTileBuffer) is freed after it.
 struct TiffCloser
 {
-    std::vector<unsigned char> rawBuffer;
+    std::unique_ptr<unsigned char[]> rawBuffer;
     void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
@@ -73,7 +74,9 @@ using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 // tile only where the buffer it read the tile's bytes into is as large as the tile (libtiff 4.5
 // compares the buffer's size, later versions the bytes read), and a buffer libtiff makes itself
 // for a file it does not map is rounded up to whole kilobytes: a tile of 16 x 16 grey (256
-// bytes) or 48 x 32 RGB would be refused as damaged.  The buffer costs what libtiff's own does.
+// bytes) or 48 x 32 RGB would be refused as damaged.  The buffer costs what libtiff's own does,
+// and only once a tile is read into it: it is neither cleared nor touched before (a tile read a
+// few rows at a time, see TileAsStrip, never is).
 void exactTileBuffer(TiffHandle& tif)
 {
     uint16_t compression = COMPRESSION_NONE;
@@ -81,10 +84,10 @@ void exactTileBuffer(TiffHandle& tif)
     const tmsize_t tileBytes = TIFFIsTiled(tif.get()) ? TIFFTileSize(tif.get()) : 0;
     if (compression != COMPRESSION_NONE || tileBytes <= 0)
         return;
-    std::vector<unsigned char>& buffer = tif.get_deleter().rawBuffer;
-    buffer.assign(size_t(tileBytes), 0);
-    if (!TIFFReadBufferSetup(tif.get(), buffer.data(), tileBytes))
-        buffer.clear();
+    std::unique_ptr<unsigned char[]>& buffer = tif.get_deleter().rawBuffer;
+    buffer.reset(new (std::nothrow) unsigned char[size_t(tileBytes)]);
+    if (buffer && !TIFFReadBufferSetup(tif.get(), buffer.get(), tileBytes))
+        buffer.reset();
 }
 
 // Whether the picture's orientation turns it by a quarter (the file's rows are the columns of
@@ -210,6 +213,9 @@ struct MemoryFile
 {
     std::vector<unsigned char> bytes;
     toff_t position = 0;
+    // Bytes past the end the file says it has (the data of a tile read elsewhere); they read
+    // as nothing.
+    toff_t absent = 0;
 
     static tmsize_t read(thandle_t h, void* buffer, tmsize_t size)
     {
@@ -233,7 +239,11 @@ struct MemoryFile
         return offset;
     }
     static int close(thandle_t) { return 0; }
-    static toff_t size(thandle_t h) { return toff_t(static_cast<MemoryFile*>(h)->bytes.size()); }
+    static toff_t size(thandle_t h)
+    {
+        auto* f = static_cast<MemoryFile*>(h);
+        return toff_t(f->bytes.size()) + f->absent;
+    }
     static int map(thandle_t, void**, toff_t*) { return 0; }
     static void unmap(thandle_t, void*, toff_t) {}
 };
@@ -580,7 +590,8 @@ void cellShape(TIFF* tif, uint32_t width, uint32_t height, uint32_t* cellWidth, 
 
 // One tile of a tiled picture, read scan line by scan line: its compressed data is given to
 // libtiff as the one strip of a small picture in memory with the tile's size and the file's
-// coding, so a tall tile is decoded once, a row at a time, and never held whole.
+// coding, so a tall tile is decoded once, a row at a time; an uncompressed one is read from the
+// file a few rows at a time, and never held whole.
 class TileAsStrip
 {
 public:
@@ -597,16 +608,6 @@ public:
 
     bool open(TIFF* source, uint32_t tile, uint32_t tileWidth, uint32_t tileLength)
     {
-        // The tile's bytes as the file gives their count: never more than the file holds.
-        const uint64_t rawBytes = TIFFGetStrileByteCount(source, tile);
-        const uint64_t fileBytes = TIFFGetSizeProc(source)(TIFFClientdata(source));
-        if (rawBytes == 0 || rawBytes > fileBytes || rawBytes > uint64_t(0x7fffffff))
-            return false;
-        QByteArray raw(int(rawBytes), Qt::Uninitialized);
-        if (TIFFReadRawTile(source, tile, raw.data(), tmsize_t(rawBytes)) != tmsize_t(rawBytes))
-            return false;
-
-        DirectoryWriter dir(TIFFIsBigEndian(source) != 0);
         uint16_t samples = 1;
         uint16_t bits = 1;
         uint16_t compression = COMPRESSION_NONE;
@@ -619,6 +620,35 @@ public:
         TIFFGetField(source, TIFFTAG_PHOTOMETRIC, &photometric);
         TIFFGetFieldDefaulted(source, TIFFTAG_FILLORDER, &fillOrder);
         TIFFGetFieldDefaulted(source, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+
+        // The tile's bytes as the file gives their offset and count: never outside the file.
+        const uint64_t rawBytes = TIFFGetStrileByteCount(source, tile);
+        const uint64_t rawOffset = TIFFGetStrileOffset(source, tile);
+        const uint64_t fileBytes = TIFFGetSizeProc(source)(TIFFClientdata(source));
+        if (rawBytes == 0 || rawBytes > fileBytes || rawOffset > fileBytes - rawBytes
+            || rawBytes > uint64_t(0x7fffffff))
+            return false;
+        // Samples stored as they are (bytes in the order they are read in, no bits to turn
+        // round) are read from the file a few rows at a time where they are needed: a tile of
+        // a gigabyte costs no more than its rows being read.  Others are given to libtiff whole.
+        const bool swapped = TIFFIsByteSwapped(source) != 0;
+        myRowBytes = TIFFTileRowSize(source);
+        myDirect = compression == COMPRESSION_NONE && fillOrder == FILLORDER_MSB2LSB && myRowBytes > 0
+                   && (!swapped || bits == 8 || bits == 16 || bits == 32 || bits == 64);
+        QByteArray raw;
+        if (myDirect) {
+            mySource = source;
+            myOffset = rawOffset;
+            // Rows the stored bytes do not hold whole cannot be read.
+            myRows = uint32_t(qMin<uint64_t>(rawBytes / uint64_t(myRowBytes), tileLength));
+            mySwapBits = swapped && bits > 8 ? bits : 0;
+        } else {
+            raw = QByteArray(int(rawBytes), Qt::Uninitialized);
+            if (TIFFReadRawTile(source, tile, raw.data(), tmsize_t(rawBytes)) != tmsize_t(rawBytes))
+                return false;
+        }
+
+        DirectoryWriter dir(TIFFIsBigEndian(source) != 0);
         dir.longs(TIFFTAG_IMAGEWIDTH, { tileWidth });
         dir.longs(TIFFTAG_IMAGELENGTH, { tileLength });
         dir.shorts(TIFFTAG_BITSPERSAMPLE, std::vector<uint16_t>(samples, bits));
@@ -677,6 +707,7 @@ public:
             dir.rationals(TIFFTAG_REFERENCEBLACKWHITE, blackWhite, 6);
 
         myFile.bytes = dir.file(TIFFTAG_STRIPOFFSETS, { raw });
+        myFile.absent = myDirect ? toff_t(rawBytes) : 0;
         raw = QByteArray();
         myTif = TIFFClientOpen("tile", "rm", &myFile, MemoryFile::read, MemoryFile::write,
                                MemoryFile::seek, MemoryFile::close, MemoryFile::size,
@@ -705,7 +736,7 @@ public:
     // given.  False when the row cannot be read.
     bool next(uint32_t row, uint32_t* out, uint32_t width)
     {
-        if (TIFFReadScanline(myTif, myLine.data(), row, 0) < 0)
+        if (!nextInto(row, myLine.data()))
             return false;
         if (out) {
             myImage.put.contig(&myImage, out, 0, 0, width, 1, 0, 0, myLine.data());
@@ -718,7 +749,33 @@ public:
     // scan line's bytes).  False when the row cannot be read.
     bool nextInto(uint32_t row, unsigned char* to)
     {
-        return TIFFReadScanline(myTif, to, row, 0) >= 0;
+        if (!myDirect)
+            return TIFFReadScanline(myTif, to, row, 0) >= 0;
+        if (row >= myRows)
+            return false;
+        // Up to 256 KiB of rows are read from the file at once.
+        const size_t rowBytes = size_t(myRowBytes);
+        if (row < myChunkFirst || row >= myChunkFirst + myChunkRows) {
+            const uint32_t rows = uint32_t(qBound<size_t>(1, (size_t(256) << 10) / rowBytes, myRows - row));
+            myChunk.resize(size_t(rows) * rowBytes);
+            thandle_t file = TIFFClientdata(mySource);
+            const tmsize_t wanted = tmsize_t(myChunk.size());
+            myChunkRows = 0;
+            if (TIFFGetSeekProc(mySource)(file, toff_t(myOffset + uint64_t(row) * rowBytes), SEEK_SET)
+                    != toff_t(myOffset + uint64_t(row) * rowBytes)
+                || TIFFGetReadProc(mySource)(file, myChunk.data(), wanted) != wanted)
+                return false;
+            if (mySwapBits == 16)
+                TIFFSwabArrayOfShort(reinterpret_cast<uint16_t*>(myChunk.data()), tmsize_t(myChunk.size() / 2));
+            else if (mySwapBits == 32)
+                TIFFSwabArrayOfLong(reinterpret_cast<uint32_t*>(myChunk.data()), tmsize_t(myChunk.size() / 4));
+            else if (mySwapBits == 64)
+                TIFFSwabArrayOfDouble(reinterpret_cast<double*>(myChunk.data()), tmsize_t(myChunk.size() / 8));
+            myChunkFirst = row;
+            myChunkRows = rows;
+        }
+        std::memcpy(to, myChunk.data() + size_t(row - myChunkFirst) * rowBytes, rowBytes);
+        return true;
     }
 
     // The tile's row that next decoded last, as the file stores it.
@@ -731,6 +788,16 @@ private:
     bool myStarted = false;
     AlphaRule myAlpha;
     std::vector<unsigned char> myLine;
+    // Rows read straight from the source file (see open).
+    bool myDirect = false;
+    TIFF* mySource = nullptr;
+    uint64_t myOffset = 0;
+    tmsize_t myRowBytes = 0;
+    uint32_t myRows = 0;
+    int mySwapBits = 0;
+    std::vector<unsigned char> myChunk;
+    uint32_t myChunkFirst = 0;
+    uint32_t myChunkRows = 0;
 };
 
 // libtiff's conversion state, with what putTileRows needs beside it: libtiff hands a put routine

@@ -894,6 +894,8 @@ private slots:
     void tiffPictureWithAlphaReadsWholeAsItsPixels_data();
     void tiffPictureWithAlphaReadsWholeAsItsPixels();
     void tiffOneHugeTileIsReadOnceARowAtATime();
+    void tiffUncompressedTileIsReadInParts_data();
+    void tiffUncompressedTileIsReadInParts();
     void tiffThumbnailOfAHugePageStaysSmall();
     void jpegAnnouncingTooManyPixelsIsRefused_data();
     void jpegAnnouncingTooManyPixelsIsRefused();
@@ -2524,6 +2526,178 @@ void TestImageLoaders::tiffOneHugeTileIsReadOnceARowAtATime()
     KpImageLoader::setMaxDecodeBytes(budget);
     QVERIFY(!thumb);
     QVERIFY(!whole);
+}
+
+// The resident memory the process has held at most since resetPeakResident, and holds now
+// (VmHWM and VmRSS of /proc/self/status, in bytes); -1 where it cannot be read.
+qint64 residentBytes(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// 16384 x 4096 RGBA of 8 bits with unassociated alpha in one uncompressed tile of 256 MiB,
+// written by hand so that the file is mostly a hole: its top 512 rows opaque red, its bottom 512
+// opaque blue, the rest transparent.  tileOffset and tileBytes stand in the directory as given
+// (0: where the tile lies, and its size); the file ends after the tile, or at fileBytes.
+bool writeSparseTile(const QString& path, quint32 tileOffset, quint32 tileBytes, qint64 fileBytes)
+{
+    const quint32 width = 16384;
+    const quint32 height = 4096;
+    const quint32 dataAt = 4096;
+    const quint32 wholeTile = width * height * 4;
+    QByteArray head;
+    auto put = [&head](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            head.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        put(tag, 2);
+        put(type, 2);
+        put(count, 4);
+        put(value, type == 3 && count == 1 ? 2 : 4);
+        if (type == 3 && count == 1)
+            put(0, 2);
+    };
+    const quint32 bitsAt = 8 + 2 + 12 * 12 + 4;
+    head.append("II");
+    put(42, 2);
+    put(8, 4);
+    put(12, 2);
+    entry(256, 4, 1, width);
+    entry(257, 4, 1, height);
+    entry(258, 3, 4, bitsAt);
+    entry(259, 3, 1, COMPRESSION_NONE);
+    entry(262, 3, 1, PHOTOMETRIC_RGB);
+    entry(277, 3, 1, 4);
+    entry(284, 3, 1, PLANARCONFIG_CONTIG);
+    entry(322, 4, 1, width);
+    entry(323, 4, 1, height);
+    entry(324, 4, 1, tileOffset ? tileOffset : dataAt);
+    entry(325, 4, 1, tileBytes ? tileBytes : wholeTile);
+    entry(338, 3, 1, EXTRASAMPLE_UNASSALPHA);
+    put(0, 4);
+    for (int i = 0; i < 4; ++i)
+        put(8, 2);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size())
+        return false;
+    const quint32 bandRows = 512;
+    QByteArray band(int(width * 4 * bandRows), '\0');
+    for (int colour : { 0, 2 }) {
+        for (int i = 0; i < band.size(); i += 4) {
+            band[i] = char(colour == 0 ? 255 : 0);
+            band[i + 1] = 0;
+            band[i + 2] = char(colour == 2 ? 255 : 0);
+            band[i + 3] = char(255);
+        }
+        if (!file.seek(dataAt + (colour == 0 ? 0 : wholeTile - quint32(band.size())))
+            || file.write(band) != band.size())
+            return false;
+    }
+    return file.resize(fileBytes > 0 ? fileBytes : qint64(dataAt) + wholeTile);
+}
+
+void TestImageLoaders::tiffUncompressedTileIsReadInParts_data()
+{
+    QTest::addColumn<quint32>("tileOffset");   // 0: where the tile lies
+    QTest::addColumn<quint32>("tileBytes");    // 0: the tile's size
+    QTest::addColumn<qint64>("fileBytes");     // 0: the file ends after the tile
+    QTest::addColumn<bool>("read");
+    const quint32 tile = 16384u * 4096u * 4u;
+    QTest::newRow("whole tile in the file") << 0u << 0u << qint64(0) << true;
+    QTest::newRow("tile cut off by the end of the file") << 0u << 0u << qint64(4096 + tile / 2) << false;
+    QTest::newRow("offset past the end of the file") << 0xf0000000u << 0u << qint64(0) << false;
+    QTest::newRow("byte count past the end of the file") << 0u << 0xfff00000u << qint64(0) << false;
+}
+
+// An uncompressed tile is read from the file a few rows at a time on every road: a tile of
+// 256 MiB costs no more than the rows that are being read (the full load: the picture itself).
+// A tile the file does not hold is never read outside the file.
+void TestImageLoaders::tiffUncompressedTileIsReadInParts()
+{
+    QFETCH(quint32, tileOffset);
+    QFETCH(quint32, tileBytes);
+    QFETCH(qint64, fileBytes);
+    QFETCH(bool, read);
+    const QString name = QStringLiteral("one-raw-tile.tif");
+    const QString path = store.filePath(name);
+    const auto removeFile = qScopeGuard([&] { QFile::remove(path); });
+    QVERIFY(writeSparseTile(path, tileOffset, tileBytes, fileBytes));
+    KpImageLoader* tiff = KpImageLoader::loader(path);
+    QVERIFY(tiff);
+    if (!read) {
+        int fullWidth = 0;
+        int fullHeight = 0;
+        QString thumbPath = path;
+        std::unique_ptr<QImage> thumb(tiff->loadThumb(thumbPath, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+        std::unique_ptr<QImage> whole(tiff->load(path, nullptr, nullptr));
+        QVERIFY(!thumb);
+        QVERIFY(!whole);
+        return;
+    }
+    if (!resetPeakResident() || residentBytes("VmHWM:") < 0)
+        QSKIP("the peak of resident memory cannot be measured here");
+    const qint64 bound = 64LL << 20;
+    const qint64 pictureBytes = 16384LL * 4096 * 4;
+    auto grown = [](qint64 before) { return residentBytes("VmHWM:") - before; };
+    auto colourOf = [](QRgb p) { return p & 0xffffff; };
+
+    // The thumbnail.
+    QString thumbPath = path;
+    int fullWidth = 0;
+    int fullHeight = 0;
+    qint64 before = residentBytes("VmRSS:");
+    QVERIFY(resetPeakResident());
+    std::unique_ptr<QImage> thumb(tiff->loadThumb(thumbPath, 124, 124, &fullWidth, &fullHeight, nullptr, nullptr));
+    qint64 peak = grown(before);
+    QVERIFY(thumb);
+    QCOMPARE(QSize(fullWidth, fullHeight), QSize(16384, 4096));
+    QCOMPARE(thumb->size(), QSize(124, 31));
+    QCOMPARE(colourOf(thumb->pixel(60, 0)), colourOf(qRgb(255, 0, 0)));
+    QCOMPARE(colourOf(thumb->pixel(60, 30)), colourOf(qRgb(0, 0, 255)));
+    QVERIFY2(peak < bound, qPrintable(QStringLiteral("thumbnail: %1 MiB").arg(peak >> 20)));
+    thumb.reset();
+
+    // The listing and the picture view.
+    before = residentBytes("VmRSS:");
+    QVERIFY(resetPeakResident());
+    const KpImagePtr picture = KpImage::newImage(store.path(), name);
+    const auto forget = qScopeGuard([&] { picture->remove(); });
+    QVERIFY(!picture->isBrokenImage());
+    QCOMPARE(QSize(picture->width(), picture->height()), QSize(16384, 4096));
+    QSize fullSize;
+    std::unique_ptr<QImage> shown(picture->loadUprightReduced(QSize(1600, 1000), &fullSize));
+    peak = grown(before);
+    QVERIFY(shown);
+    QCOMPARE(fullSize, QSize(16384, 4096));
+    QCOMPARE(colourOf(shown->pixel(shown->width() / 2, 0)), colourOf(qRgb(255, 0, 0)));
+    QCOMPARE(colourOf(shown->pixel(shown->width() / 2, shown->height() - 1)), colourOf(qRgb(0, 0, 255)));
+    QVERIFY2(peak < bound, qPrintable(QStringLiteral("listing and view: %1 MiB").arg(peak >> 20)));
+    shown.reset();
+
+    // The full load holds the picture, and little more.
+    before = residentBytes("VmRSS:");
+    QVERIFY(resetPeakResident());
+    std::unique_ptr<QImage> whole(tiff->load(path, nullptr, nullptr));
+    peak = grown(before);
+    QVERIFY(whole);
+    QCOMPARE(whole->size(), QSize(16384, 4096));
+    QCOMPARE(whole->pixel(16383, 0), qRgba(255, 0, 0, 255));
+    QCOMPARE(whole->pixel(0, 4095), qRgba(0, 0, 255, 255));
+    QCOMPARE(qAlpha(whole->pixel(8000, 2000)), 0);
+    QVERIFY2(peak < pictureBytes + bound, qPrintable(QStringLiteral("full load: %1 MiB").arg(peak >> 20)));
 }
 
 // A white 16384 x 16384 page in group 4 packs into about two kilobytes; its thumbnail is read
