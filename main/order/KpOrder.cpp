@@ -1080,8 +1080,28 @@ void KpOrder::tellProductTakenInstead(const KpAbstractProduct* product)
         QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void KpOrder::tellDefaultSetByTheCart(const QString& taken, const QString& chosen)
+void KpOrder::tellDefaultSetByTheCart(const QString& taken, const QString& chosen, bool cartWasEmpty)
 {
+    // In an empty cart every product of every combination the lab accepts may be ordered: a
+    // default moved there is in none of them.
+    if (cartWasEmpty) {
+        KpPLUGIN::KpMessageBox::msgBox(
+            QMessageBox::Information,
+            KpTR::TRANSLATE(tr("Product of the added pictures."), tr("@Produkt der hinzugefügten Bilder.")),
+            KpPLUGIN::KpMessageText::fill(
+                KpTR::TRANSLATE(tr("<qt>The pictures were added as \"%1\", not as your default product \"%2\": "
+                                   "the lab accepts \"%2\" in none of the product combinations it takes "
+                                   "orders for. New pictures are added as \"%1\"; you can choose another "
+                                   "default product in the preferences.</qt>"),
+                                tr("@<qt>Die Bilder wurden als \"%1\" hinzugefügt, nicht als Ihr "
+                                   "Standardprodukt \"%2\": Das Labor nimmt \"%2\" in keiner der "
+                                   "Produktzusammenstellungen an, die es bestellen lässt. Neue Bilder werden "
+                                   "als \"%1\" hinzugefügt; ein anderes Standardprodukt können Sie in den "
+                                   "Einstellungen wählen.</qt>")),
+                taken, chosen),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Information,
         KpTR::TRANSLATE(tr("Product of the added pictures."), tr("@Produkt der hinzugefügten Bilder.")),
@@ -2711,7 +2731,7 @@ void KpOrder::addFiles(QStringList files, bool fromFileSystem, KpAbstractProduct
     if (added > 0 && product == asked)
         tellProductTakenInstead(product);
     if (added > 0 && !movedDefault.isEmpty())
-        tellDefaultSetByTheCart(productName, movedDefault);
+        tellDefaultSetByTheCart(productName, movedDefault, linesBefore == 0);
     --myShopWideValuesWait;
     if (noRoomFor.isEmpty()) {
         // Nothing added, nothing to write: a failed batch leaves the cart and its file alone.

@@ -151,7 +151,7 @@ public:
     void tellProductTakenInstead(const KpAbstractProduct* product);
     // Tells that pictures were added as the product the cart's products call for (taken), not
     // as the customer's default (chosen), which the lab does not let go with them.
-    void tellDefaultSetByTheCart(const QString& taken, const QString& chosen);
+    void tellDefaultSetByTheCart(const QString& taken, const QString& chosen, bool cartWasEmpty);
     // After the customer chose a default product (the preferences, a portal command): the
     // default in effect for every add is that one while it goes with the cart's products, else
     // the one they call for.

@@ -264,7 +264,13 @@ private slots:
         }
 
         cart->addFiles({ picturePath("first.jpg") }, true, nullptr);
-        QCOMPARE(boxTexts(), QStringList());
+        // The customer learns which product the pictures got, and that the default chosen is
+        // in none of the combinations the lab accepts.
+        QCOMPARE(boxTexts().size(), 1);
+        QVERIFY2(boxTexts().first().startsWith(QStringLiteral("Product of the added pictures.|")), qPrintable(boxTexts().first()));
+        QVERIFY2(boxTexts().first().contains(QStringLiteral("the lab accepts \"Poster")), qPrintable(boxTexts().first()));
+        QVERIFY2(boxTexts().first().contains(QStringLiteral("in none of the product combinations it takes orders for")),
+                 qPrintable(boxTexts().first()));
         QCOMPARE(cart->rowCount(), 1);
         QCOMPARE(cart->orderItems().first()->productID(), QStringLiteral("101"));
         QVERIFY(cart->validProducts().contains(KpProductList::productList()->defaultProduct()));

@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(fileLines(second->path() + "/layout.xml"), QStringList{ "client's product" });
         QCOMPARE(QFileInfo(second->path()).absolutePath(), home.absolutePath());
         QVERIFY(KpCPRContainer::isContainerName(second->filename()));
-        QCOMPARE(second->filename() == name, keepsName);
+        QVERIFY2((second->filename() == name) == keepsName, qPrintable(second->filename() + QLatin1String(" vs ") + name));
         // The client's own folder is still there for a later request; anything else moved.
         QCOMPARE(QFileInfo(clientPath).isDir(), clientsOwnFolder);
         if (clientsOwnFolder)

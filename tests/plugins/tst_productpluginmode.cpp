@@ -50,6 +50,7 @@
 #include "KpWizardOrderNet.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QScopeGuard>
@@ -2408,6 +2409,18 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
             continue;
         QFile::remove(original);
         QVERIFY(QFile::copy(tmp->filePath(QStringLiteral("grain.jpg")), original));
+        // Put in place as the editor puts a picture in: with its record of the copy.
+        const QString info = QFileInfo(original).absolutePath() + QStringLiteral("/img_info.xml");
+        QString record = QString::fromUtf8(KpTestSupport::readFile(info));
+        QFile copied(original);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        const QString fingerprint =
+            QString::fromLatin1(QCryptographicHash::hash(copied.readAll(), QCryptographicHash::Sha256).toHex());
+        record.replace(QRegularExpression(QStringLiteral("<original_bytes>[^<]*</original_bytes>")),
+                       QStringLiteral("<original_bytes>%1</original_bytes>").arg(QFileInfo(original).size()));
+        record.replace(QRegularExpression(QStringLiteral("<original_sha256>[^<]*</original_sha256>")),
+                       QStringLiteral("<original_sha256>%1</original_sha256>").arg(fingerprint));
+        QVERIFY(KpTestSupport::writeFile(info, record.toUtf8()));
         ++replaced;
     }
     QCOMPARE(replaced, 1);
