@@ -1084,39 +1084,30 @@ void KpOrder::tellDefaultSetByTheCart(const QString& taken, const QString& chose
 {
     // In an empty cart every product of every combination the lab accepts may be ordered: a
     // default moved there is in none of them.
-    if (cartWasEmpty) {
-        KpPLUGIN::KpMessageBox::msgBox(
-            QMessageBox::Information,
-            KpTR::TRANSLATE(tr("Product of the added pictures."), tr("@Produkt der hinzugefügten Bilder.")),
-            KpPLUGIN::KpMessageText::fill(
-                KpTR::TRANSLATE(tr("<qt>The pictures were added as \"%1\", not as your default product \"%2\": "
-                                   "the lab accepts \"%2\" in none of the product combinations it takes "
-                                   "orders for. New pictures are added as \"%1\"; you can choose another "
-                                   "default product in the preferences.</qt>"),
-                                tr("@<qt>Die Bilder wurden als \"%1\" hinzugefügt, nicht als Ihr "
-                                   "Standardprodukt \"%2\": Das Labor nimmt \"%2\" in keiner der "
-                                   "Produktzusammenstellungen an, die es bestellen lässt. Neue Bilder werden "
-                                   "als \"%1\" hinzugefügt; ein anderes Standardprodukt können Sie in den "
-                                   "Einstellungen wählen.</qt>")),
-                taken, chosen),
-            QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
+    const QString why =
+        cartWasEmpty
+            ? KpTR::TRANSLATE(tr("<qt>The pictures were added as \"%1\", not as your default product \"%2\": "
+                                 "the lab accepts \"%2\" in none of the product combinations it takes "
+                                 "orders for. New pictures are added as \"%1\"; you can choose another "
+                                 "default product in the preferences.</qt>"),
+                              tr("@<qt>Die Bilder wurden als \"%1\" hinzugefügt, nicht als Ihr "
+                                 "Standardprodukt \"%2\": Das Labor nimmt \"%2\" in keiner der "
+                                 "Produktzusammenstellungen an, die es bestellen lässt. Neue Bilder werden "
+                                 "als \"%1\" hinzugefügt; ein anderes Standardprodukt können Sie in den "
+                                 "Einstellungen wählen.</qt>"))
+            : KpTR::TRANSLATE(tr("<qt>The pictures were added as \"%1\", not as your default product \"%2\": "
+                                 "the lab does not let \"%2\" be ordered together with the products in your "
+                                 "shopping cart. To order pictures as \"%2\", order or remove those products "
+                                 "first; until then new pictures are added as \"%1\".</qt>"),
+                              tr("@<qt>Die Bilder wurden als \"%1\" hinzugefügt, nicht als Ihr Standardprodukt "
+                                 "\"%2\": Das Labor lässt \"%2\" nicht zusammen mit den Produkten in Ihrem "
+                                 "Warenkorb bestellen. Um Bilder als \"%2\" zu bestellen, bestellen oder "
+                                 "entfernen Sie diese Produkte zuerst; bis dahin werden neue Bilder als \"%1\" "
+                                 "hinzugefügt.</qt>"));
     KpPLUGIN::KpMessageBox::msgBox(
         QMessageBox::Information,
         KpTR::TRANSLATE(tr("Product of the added pictures."), tr("@Produkt der hinzugefügten Bilder.")),
-        KpPLUGIN::KpMessageText::fill(
-            KpTR::TRANSLATE(tr("<qt>The pictures were added as \"%1\", not as your default product \"%2\": "
-                               "the lab does not let \"%2\" be ordered together with the products in your "
-                               "shopping cart. To order pictures as \"%2\", order or remove those products "
-                               "first; until then new pictures are added as \"%1\".</qt>"),
-                            tr("@<qt>Die Bilder wurden als \"%1\" hinzugefügt, nicht als Ihr Standardprodukt "
-                               "\"%2\": Das Labor lässt \"%2\" nicht zusammen mit den Produkten in Ihrem "
-                               "Warenkorb bestellen. Um Bilder als \"%2\" zu bestellen, bestellen oder "
-                               "entfernen Sie diese Produkte zuerst; bis dahin werden neue Bilder als \"%1\" "
-                               "hinzugefügt.</qt>")),
-            taken, chosen),
-        QMessageBox::Ok, QMessageBox::Ok);
+        KpPLUGIN::KpMessageText::fill(why, taken, chosen), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void KpOrder::update()
