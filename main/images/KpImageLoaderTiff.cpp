@@ -31,6 +31,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -503,6 +506,97 @@ void keepUnassociatedColour(TIFFRGBAImage& image, AlphaRule& rule)
     rule.premultiplied = false;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// A colour table of 256 colours (libtiff's words, red in the lowest byte) as three tables of
+// bytes, red, green and blue, for the look-up of 64 pixels at a time; kept for the next rows
+// as long as their table is the same.
+struct TableBytes
+{
+    uint32_t colours[256] = {};
+    alignas(64) uint8_t channel[3][256] = {};
+    bool made = false;
+
+    void takeFrom(const uint32_t* table)
+    {
+        if (made && std::memcmp(colours, table, sizeof(colours)) == 0)
+            return;
+        std::memcpy(colours, table, sizeof(colours));
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 3; ++c)
+                channel[c][i] = uint8_t(colours[i] >> (8 * c));
+        made = true;
+    }
+};
+
+// Where the bytes of 64 pixels are taken from by the byte and word shuffles of
+// tableWithAlpha64.
+struct TableShuffles
+{
+    alignas(64) uint8_t index[64] = {};      // the first sample of each of 64 pixels of two
+    alignas(64) uint8_t alpha[64] = {};      // the second
+    alignas(64) uint8_t pairsLow[64] = {};   // two channels of pixels 0 to 31 side by side
+    alignas(64) uint8_t pairsHigh[64] = {};  // of pixels 32 to 63
+    alignas(64) uint16_t wordsLow[32] = {};  // two pairs of pixels 0 to 15 side by side
+    alignas(64) uint16_t wordsHigh[32] = {}; // of pixels 16 to 31
+
+    TableShuffles()
+    {
+        for (int i = 0; i < 64; ++i) {
+            index[i] = uint8_t(2 * i);
+            alpha[i] = uint8_t(2 * i + 1);
+            pairsLow[i] = uint8_t(i / 2 + (i % 2 ? 64 : 0));
+            pairsHigh[i] = uint8_t(32 + i / 2 + (i % 2 ? 64 : 0));
+        }
+        for (int i = 0; i < 32; ++i) {
+            wordsLow[i] = uint16_t(i / 2 + (i % 2 ? 32 : 0));
+            wordsHigh[i] = uint16_t(16 + i / 2 + (i % 2 ? 32 : 0));
+        }
+    }
+};
+
+// The pixels of an 8-bit index beside an 8-bit alpha (two samples a pixel), 64 at a time, as
+// libtiff's words: the table's colour with the sample's alpha, the same words as the plain loop
+// makes.  Returns the pixels done (a multiple of 64; the rest are left to the caller).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) uint32_t tableWithAlpha64(const uint8_t* from, uint32_t w,
+                                                                                 uint32_t* to, const TableBytes& t)
+{
+    static const TableShuffles shuffles;
+    const __m512i index = _mm512_load_si512(shuffles.index);
+    const __m512i alpha = _mm512_load_si512(shuffles.alpha);
+    const __m512i pairsLow = _mm512_load_si512(shuffles.pairsLow);
+    const __m512i pairsHigh = _mm512_load_si512(shuffles.pairsHigh);
+    const __m512i wordsLow = _mm512_load_si512(shuffles.wordsLow);
+    const __m512i wordsHigh = _mm512_load_si512(shuffles.wordsHigh);
+    __m512i table[3][4];
+    for (int c = 0; c < 3; ++c)
+        for (int q = 0; q < 4; ++q)
+            table[c][q] = _mm512_load_si512(t.channel[c] + 64 * q);
+    uint32_t x = 0;
+    for (; x + 64 <= w; x += 64, from += 128, to += 64) {
+        const __m512i v0 = _mm512_loadu_si512(from);
+        const __m512i v1 = _mm512_loadu_si512(from + 64);
+        const __m512i i = _mm512_permutex2var_epi8(v0, index, v1);
+        const __m512i a = _mm512_permutex2var_epi8(v0, alpha, v1);
+        // The low seven bits pick one of 128 entries of two registers, the highest bit which
+        // half of the table.
+        const __mmask64 upper = _mm512_movepi8_mask(i);
+        __m512i colour[3];
+        for (int c = 0; c < 3; ++c)
+            colour[c] = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(table[c][0], i, table[c][1]),
+                                               _mm512_permutex2var_epi8(table[c][2], i, table[c][3]));
+        const __m512i redGreenLow = _mm512_permutex2var_epi8(colour[0], pairsLow, colour[1]);
+        const __m512i redGreenHigh = _mm512_permutex2var_epi8(colour[0], pairsHigh, colour[1]);
+        const __m512i blueAlphaLow = _mm512_permutex2var_epi8(colour[2], pairsLow, a);
+        const __m512i blueAlphaHigh = _mm512_permutex2var_epi8(colour[2], pairsHigh, a);
+        _mm512_storeu_si512(to, _mm512_permutex2var_epi16(redGreenLow, wordsLow, blueAlphaLow));
+        _mm512_storeu_si512(to + 16, _mm512_permutex2var_epi16(redGreenLow, wordsHigh, blueAlphaLow));
+        _mm512_storeu_si512(to + 32, _mm512_permutex2var_epi16(redGreenHigh, wordsLow, blueAlphaHigh));
+        _mm512_storeu_si512(to + 48, _mm512_permutex2var_epi16(redGreenHigh, wordsHigh, blueAlphaHigh));
+    }
+    return x;
+}
+#endif
+
 // An index of 8 bits into a colour table beside alpha (its first extra sample), made into
 // libtiff's words in one pass: the table's colour with the sample's alpha.
 void putTableWithAlpha8(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, uint32_t w, uint32_t h,
@@ -510,6 +604,26 @@ void putTableWithAlpha8(TIFFRGBAImage* image, uint32_t* to, uint32_t, uint32_t, 
 {
     const int samples = image->samplesperpixel;
     uint32_t* const* map = image->PALmap;
+#if defined(__GNUC__) && defined(__x86_64__)
+    // Index and alpha alone, where libtiff's table of 8 bits lies in one piece (as it makes it):
+    // 64 pixels at a time by the processor's byte shuffles, where it has them.
+    static const bool shuffles = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                                 && __builtin_cpu_supports("avx512vbmi");
+    if (shuffles && samples == 2 && w >= 64 && map[255] == map[0] + 255) {
+        thread_local TableBytes bytes;
+        bytes.takeFrom(map[0]);
+        for (uint32_t i = 0; i < h; ++i) {
+            const uint32_t done = tableWithAlpha64(from, w, to, bytes);
+            from += size_t(done) * 2;
+            to += done;
+            for (uint32_t x = done; x < w; ++x, from += 2)
+                *to++ = (bytes.colours[from[0]] & 0x00ffffffu) | (uint32_t(from[1]) << 24);
+            to += toSkew;
+            from += qint64(fromSkew) * samples;
+        }
+        return;
+    }
+#endif
     // The table's colours side by side, where the pixels are many enough to pay for it: one
     // look-up a pixel instead of two.
     uint32_t colours[256];

@@ -1530,6 +1530,8 @@ void TestThumbnails::tiffLayoutsWithAlphaAreThePixelsTheyHold_data()
     const int table = 1, inks = 2, planes = 3;
     QTest::newRow("8-bit colour table and alpha, tiles taller than a band")
         << QSize(4099, 1031) << 8 << 1 << 0 << unassoc << false << QSize(64, 1040) << 0 << 1 << false << 24 << 24 << table;
+    QTest::newRow("8-bit colour table and alpha, tiles of 96 x 64")
+        << QSize(4099, 1031) << 8 << 1 << 0 << unassoc << false << QSize(96, 64) << 0 << 1 << false << 24 << 24 << table;
     QTest::newRow("8-bit colour table and alpha, strips of 16 rows, bottom up")
         << QSize(4101, 1029) << 8 << 1 << 0 << unassoc << false << QSize() << 16 << 4 << false << 3 << 24 << table;
     QTest::newRow("8-bit CMYK and alpha, tiles of 64 x 64, big-endian")
