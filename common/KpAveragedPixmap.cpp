@@ -7,13 +7,14 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTransform>
 
+#include <QtCore/QSemaphore>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -23,6 +24,19 @@
 namespace KpPLUGIN {
 
 namespace {
+
+// The threads that share the rows of a reduction with the drawing thread: their own, not the
+// global pool, which a folder's thumbnails keep busy.
+QThreadPool* helperThreads()
+{
+    static QThreadPool* threads = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return threads;
+}
 
 // The device pixels one picture pixel spans along one side, scale s of n pixels: at least one.
 int coveredPixels(int n, double s)
@@ -333,13 +347,16 @@ QImage KpAveragedPixmap::shownImage(const QImage& picture, const QSize& size)
         for (int from = next.fetch_add(step); from < size.height(); from = next.fetch_add(step))
             reduceRows(from, qMin(from + step, size.height()));
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(size_t(parts - 1));
+    // The helpers are threads kept waiting between draws: a thread made anew for each draw
+    // waits its turn behind everything else running on a busy machine, and the draw with it.
+    QSemaphore finished;
     for (int i = 1; i < parts; ++i)
-        helpers.emplace_back(takeRows);
+        helperThreads()->start([&takeRows, &finished] {
+            takeRows();
+            finished.release();
+        });
     takeRows();
-    for (std::thread& helper : helpers)
-        helper.join();
+    finished.acquire(parts - 1);
     return out;
 }
 
