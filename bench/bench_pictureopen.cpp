@@ -209,18 +209,24 @@ bool pictureView(const KpImagePtr& picture)
 // seconds are the customer's wait for the shown dialog.
 bool openDialog(QDialog* dialog, KpCanvas* canvas)
 {
+    // The read runs an event loop of its own before the dialog shows: the dialog is closed on
+    // the second turn after it shows, after what the showing queued (a finer read, would the
+    // first be too coarse).
     bool ok = false;
-    QTimer::singleShot(0, dialog, [&] {
-        // After what the showing queued (a finer read, would the first be too coarse).
-        QTimer::singleShot(0, dialog, [&] {
-            auto* view = dialog->findChild<KpImageCanvasView*>();
-            const QImage* held = canvas->workImage();
-            ok = view && held && !held->isNull()
-                && notCoarser(held->size(), canvas->pictureSize(),
-                              view->viewport()->size() * view->devicePixelRatioF());
-            dialog->reject();
-        });
+    int turnsShown = 0;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, dialog, [&] {
+        if (!dialog->isVisible() || ++turnsShown < 2)
+            return;
+        poll.stop();
+        auto* view = dialog->findChild<KpImageCanvasView*>();
+        const QImage* held = canvas->workImage();
+        ok = view && held && !held->isNull()
+            && notCoarser(held->size(), canvas->pictureSize(), view->viewport()->size() * view->devicePixelRatioF());
+        dialog->reject();
     });
+    poll.start();
     dialog->exec();
     return ok;
 }
