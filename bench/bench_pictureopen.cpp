@@ -189,7 +189,11 @@ bool thumbnail(const KpImagePtr& picture)
 bool notCoarser(const QSize& held, const QSize& whole, const QSize& area)
 {
     const QSize wanted = whole.scaled(area, Qt::KeepAspectRatio).boundedTo(whole);
-    return held.width() + 1 >= wanted.width() && held.height() + 1 >= wanted.height();
+    const bool fine = held.width() + 1 >= wanted.width() && held.height() + 1 >= wanted.height();
+    if (!fine)
+        std::fprintf(stderr, "held %d x %d, area %d x %d shows %d x %d\n", held.width(), held.height(), area.width(),
+                     area.height(), wanted.width(), wanted.height());
+    return fine;
 }
 
 bool pictureView(const KpImagePtr& picture)
