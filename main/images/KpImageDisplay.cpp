@@ -15,6 +15,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
@@ -177,9 +178,10 @@ void KpImageDisplay::selectionChanged(int i)
         QPointer<KpImageDisplay> alive(this);
         KpWaitCursor wait;
         if (picture) {
-            // Read as large as the screen shows it, as the thumbnail is read: a picture of a
-            // hundred megapixels is never held whole; the program answers meanwhile.
-            const QSize box = KpPictureWait::screenBox(this);
+            // Read as large as it is shown, as the thumbnail is read: a picture of a hundred
+            // megapixels is never held whole; the program answers meanwhile.  Not shown yet
+            // (the slide show's page opens on the whole screen), for the screen.
+            const QSize box = isVisible() ? KpPictureWait::areaBox(this) : KpPictureWait::screenBox(this);
             reading = true;
             const QImage read = KpPictureWait::run(
                 [picture, box] {
@@ -273,6 +275,35 @@ void KpImageDisplay::resizeEvent(QResizeEvent* event)
 {
     showPixmap();
     QLabel::resizeEvent(event);
+    // Made larger than what was read fills (a window enlarged or maximised), the picture is
+    // read again for the new size once the resizing rests; meanwhile the held one is shown.
+    if (!shownCoarser())
+        return;
+    if (!finerRead) {
+        finerRead = new QTimer(this);
+        finerRead->setSingleShot(true);
+        finerRead->setInterval(150);
+        connect(finerRead, &QTimer::timeout, this, [this] {
+            if (shownCoarser())
+                selectionChanged(current);
+        });
+    }
+    finerRead->start();
+}
+
+bool KpImageDisplay::shownCoarser() const
+{
+    if (!shown || shown->isNull() || reading || tellingUnreadable || !isVisible() || !observedAlbum || current < 0
+        || current >= observedAlbum->rowCount())
+        return false;
+    const KpImagePtr picture = observedAlbum->imageAt(current);
+    if (!picture)
+        return false;
+    const QSize whole = KpImage::uprightSize(QSize(picture->width(), picture->height()), picture->exifOrientation());
+    if (whole.isEmpty() || shown->width() >= whole.width())
+        return false;
+    const QSize wanted = whole.scaled(KpPictureWait::areaBox(const_cast<KpImageDisplay*>(this)), Qt::KeepAspectRatio);
+    return shown->width() < wanted.width() * 0.98 && shown->height() < wanted.height() * 0.98;
 }
 
 void KpImageDisplay::showFullScreen()

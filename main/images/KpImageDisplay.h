@@ -10,6 +10,7 @@
 
 class QImage;
 class QPushButton;
+class QTimer;
 class KpAlbumAbstract;
 class KpImage;
 
@@ -61,6 +62,9 @@ protected:
 private:
     void activateButtons(bool back, bool forward);
     void afterStep();
+    // True when the picture is shown at more pixels than were read of it (the display made
+    // larger since) and has more of them in its file.
+    bool shownCoarser() const;
 
     QPushButton* firstButton = nullptr;
     QPushButton* previousButton = nullptr;
@@ -74,6 +78,7 @@ private:
     int pendingRow = -1;            // the row asked for while one was read
     QString name;
     QImage* shown = nullptr;
+    QTimer* finerRead = nullptr;    // reads the picture again once a resizing rests
 };
 
 #endif // KPIMAGEDISPLAY_H

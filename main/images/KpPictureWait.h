@@ -33,6 +33,10 @@ public:
     // The size in device pixels of the screen the widget is on (the primary screen without
     // one): what a picture is read reduced to for showing it.
     static QSize screenBox(const QWidget* widget = nullptr);
+    // The size in device pixels of the area a picture is shown in (inside a view's frame and
+    // scroll bars), never larger than its screen: what a picture is read reduced to.  A window not shown yet is laid out first in
+    // the size it will show at; an area without a size of its own yet stands for the screen.
+    static QSize areaBox(QWidget* area);
     // Stands for the screen in screenBox (a benchmark without one); an empty size goes back
     // to the screen.
     static void setScreenBox(const QSize& box);

@@ -296,6 +296,8 @@ private slots:
     void editorSavesEditsOfAReducedPictureOnWholePixels_data();
     void editorSavesEditsOfAReducedPictureOnWholePixels();
     void zoomPastTheScreenReadsFinerPixels();
+    void picturesAreReadForTheAreaShowingThem_data();
+    void picturesAreReadForTheAreaShowingThem();
     void longReadShowsProgressAndCancels_data();
     void longReadShowsProgressAndCancels();
     void largeFileIntoTheCartShowsProgress_data();
@@ -1800,6 +1802,104 @@ void TestPictureDialogs::zoomPastTheScreenReadsFinerPixels()
     QVERIFY(widths.first() < 2400);
     QCOMPARE(widths.last(), 2400);
     QVERIFY(std::is_sorted(widths.begin(), widths.end()));
+}
+
+void TestPictureDialogs::picturesAreReadForTheAreaShowingThem_data()
+{
+    // The area a road opens with (width x height, not shown: as the road sizes it), and the
+    // size it is made afterwards (empty: left as it is).
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QSize>("larger");
+    QTest::newRow("picture view") << QStringLiteral("picture view") << QSize(400, 300) << QSize();
+    QTest::newRow("picture view, made larger") << QStringLiteral("picture view") << QSize(300, 200) << QSize(720, 480);
+    QTest::newRow("crop dialog") << QStringLiteral("crop dialog") << QSize() << QSize();
+    QTest::newRow("crop dialog, made larger") << QStringLiteral("crop dialog") << QSize(1, 1) << QSize(790, 590);
+    QTest::newRow("editor") << QStringLiteral("editor") << QSize() << QSize();
+}
+
+// Each road reads the photo (2400 x 1600) for the area that shows it, not for the whole screen:
+// what it holds is no coarser than the photo fitted into that area (one pixel of rounding) and
+// not much finer.  Made larger, the area shows the photo larger, read again as finely.
+void TestPictureDialogs::picturesAreReadForTheAreaShowingThem()
+{
+    QFETCH(QString, road);
+    QFETCH(QSize, area);
+    QFETCH(QSize, larger);
+    Panel panel;
+    const KpImagePtr picture = largePhoto(QStringLiteral("area.jpg"), 1);
+    QVERIFY(picture);
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1, picture));
+    boxTexts().clear();
+    const QSize whole(2400, 1600);
+    // The photo fitted into the area in device pixels, against what is held.
+    const auto fits = [&whole](const QSize& held, QWidget* shownIn) {
+        const QSize pixels = (QSizeF(shownIn->size()) * shownIn->devicePixelRatioF()).toSize();
+        const QSize wanted = whole.scaled(pixels, Qt::KeepAspectRatio);
+        return QStringLiteral("area %1 x %2, read %3 x %4")
+            .arg(pixels.width()).arg(pixels.height()).arg(held.width()).arg(held.height())
+            + (held.width() + 1 >= wanted.width() && held.height() + 1 >= wanted.height()
+                       && held.width() <= wanted.width() + 2 && held.height() <= wanted.height() + 2
+                   ? QString()
+                   : QStringLiteral(" (not the area's)"));
+    };
+    QStringList seen;
+    if (road == QLatin1String("picture view")) {
+        StoreAlbum album(panel.cart->image(0));
+        KpImageDisplay display(nullptr, &album);
+        display.resize(area);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        display.showFirst();
+        QVERIFY(display.picture());
+        seen << fits(display.picture()->size(), &display);
+        if (!larger.isEmpty()) {
+            const int before = display.picture()->width();
+            display.resize(larger);
+            QTest::qWaitFor([&] { return display.picture() && display.picture()->width() > before; }, 3000);
+            QVERIFY(display.picture());
+            seen << fits(display.picture()->size(), &display);
+        }
+    } else {
+        const bool crop = road == QLatin1String("crop dialog");
+        QDialog* dialog = crop ? static_cast<QDialog*>(cropDialog()) : static_cast<QDialog*>(editorDialog());
+        KpCanvas* canvas = crop ? cropDialog()->canvas() : editorDialog()->canvas();
+        if (!area.isEmpty()) {
+            // Opened once and made as small as it goes: the next opening starts there.
+            onNextModal([&](QWidget*) {
+                dialog->resize(area);
+                QCoreApplication::processEvents();
+                click(dialog, "rejectbtn");
+            });
+            cropDialog()->openRow(0, true);
+            cropDialog()->exec();
+        }
+        onNextModal([&](QWidget*) {
+            // Closed whatever is seen: a failure is told after the dialog.
+            auto* view = dialog->findChild<KpImageCanvasView*>();
+            if (view) {
+                QCoreApplication::processEvents();
+                seen << fits(heldSize(canvas), view->viewport());
+                if (!larger.isEmpty()) {
+                    const int before = heldSize(canvas).width();
+                    dialog->resize(larger);
+                    QTest::qWaitFor([&] { return heldSize(canvas).width() > before; }, 3000);
+                    seen << fits(heldSize(canvas), view->viewport());
+                }
+            }
+            click(dialog, "rejectbtn");
+        });
+        if (crop) {
+            cropDialog()->openRow(0, true);
+            cropDialog()->exec();
+        } else {
+            panel.cart->editItem(0);
+        }
+    }
+    QCOMPARE(seen.size(), larger.isEmpty() ? 1 : 2);
+    for (const QString& line : seen)
+        QVERIFY2(!line.endsWith(QLatin1String("(not the area's)")), qPrintable(line));
+    QCOMPARE(boxTexts(), QStringList());
 }
 
 void TestPictureDialogs::longReadShowsProgressAndCancels_data()
