@@ -11,7 +11,9 @@
 // the first opening and the median of the rounds (the later ones open the picture again), the
 // growth of the process's peak memory (VmHWM) during the first round (after the road has opened
 // a small photo once, which sets up the toolkit), and the ratios of the seconds to the
-// thumbnail's; "ok" when the picture held is no coarser than the area showing it.  The row
+// thumbnail's; "ok" when the picture held is no coarser than the area showing it.  A road that
+// shows a quick read first and then reads finely has both times: until it shows, and until it
+// is sharp.  The row
 // "whole (before)" is the road the three took before: the whole picture read upright.  Goal:
 // each road within 2 times its thumbnail and within 200 MB.
 
@@ -205,8 +207,22 @@ bool pictureView(const KpImagePtr& picture)
     KpImageDisplay display(nullptr, &album);
     display.resize(kScreen);
     display.showFirst();
-    return display.picture() && !display.picture()->isNull()
-        && notCoarser(display.picture()->size(), QSize(picture->width(), picture->height()), kScreen);
+    if (!display.picture() || display.picture()->isNull())
+        return false;
+    display.show();
+    KpBench::markShown();
+    // A picture shown first from a quick read is read again finely meanwhile: the round ends
+    // when what is shown is no coarser than the screen.
+    const QSize whole(picture->width(), picture->height());
+    const auto fine = [&] {
+        const QSize wanted = whole.scaled(kScreen, Qt::KeepAspectRatio).boundedTo(whole);
+        return display.picture()->width() + 1 >= wanted.width() && display.picture()->height() + 1 >= wanted.height();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!fine() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return notCoarser(display.picture()->size(), whole, kScreen);
 }
 
 // The dialog as the cart opens it (its own size on the screen), closed once it shows; the
@@ -221,7 +237,10 @@ bool openDialog(QDialog* dialog, KpCanvas* canvas)
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, dialog, [&] {
-        if (!dialog->isVisible() || ++turnsShown < 2)
+        if (!dialog->isVisible())
+            return;
+        KpBench::markShown();
+        if (++turnsShown < 2)
             return;
         poll.stop();
         auto* view = dialog->findChild<KpImageCanvasView*>();
@@ -291,11 +310,13 @@ int main(int argc, char** argv)
         { "rgba16_65535x4096_tiles.tif", "TIFF RGBA 16-bit 65535 x 4096, 512 tiles",
           [](const QString& p) { return writeTiledRgba16Noise(p, 65535, 4096, 512); }, rounds },
     };
-    std::printf("screen %d x %d; first: the first opening's seconds; seconds: median of the rounds; peak MB: growth\n"
-                "of VmHWM in the first round; ratios to the thumbnail's first and median seconds\n",
+    std::printf("screen %d x %d; first: the first opening's seconds until the picture shows; sharp: the same until\n"
+                "it shows no coarser than the screen (a quick read shown first is read again finely); seconds: median\n"
+                "of the rounds until it shows; peak MB: growth of VmHWM in the first round; ratios to the thumbnail's\n"
+                "first, median and first seconds\n",
                 kScreen.width(), kScreen.height());
-    std::printf("%-42s %-16s %9s %9s %9s %8s %8s %s\n", "file", "road", "first", "seconds", "peak MB", "first x",
-                "ratio", "result");
+    std::printf("%-42s %-16s %8s %8s %8s %8s %8s %8s %8s %s\n", "file", "road", "first", "sharp", "seconds", "peak MB",
+                "first x", "ratio", "sharp x", "result");
     for (const File& f : files) {
         const QString path = QDir(folder).absoluteFilePath(QString::fromLatin1(f.name));
         if (!QFileInfo::exists(path)) {
@@ -319,9 +340,11 @@ int main(int argc, char** argv)
             const KpBench::Row row = std::strcmp(road.road, "thumbnail") == 0
                                 ? thumb
                                 : measure(argc, argv, store.path(), path, road.work, f.rounds);
-            std::printf("%-42s %-16s %9.3f %9.3f %9.1f %8.2f %8.2f %s\n", f.what, road.road, row.firstSeconds,
-                        row.seconds, row.grownMB, row.firstSeconds / qMax(thumb.firstSeconds, 1e-9),
-                        row.seconds / qMax(thumb.seconds, 1e-9), row.succeeded ? "ok" : "FAILED");
+            std::printf("%-42s %-16s %8.3f %8.3f %8.3f %8.1f %8.2f %8.2f %8.2f %s\n", f.what, road.road,
+                        row.firstShownSeconds, row.firstSeconds, row.shownSeconds, row.grownMB,
+                        row.firstShownSeconds / qMax(thumb.firstSeconds, 1e-9),
+                        row.shownSeconds / qMax(thumb.seconds, 1e-9), row.firstSeconds / qMax(thumb.firstSeconds, 1e-9),
+                        row.succeeded ? "ok" : "FAILED");
             std::fflush(stdout);
         }
     }

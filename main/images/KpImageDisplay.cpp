@@ -4,6 +4,7 @@
 #include "KpAveragedPixmap.h"
 #include "KpImage.h"
 #include "KpImageIconView.h"
+#include "KpImageLoaderJPEG.h"
 #include "KpMessageBox.h"
 #include "KpMessageText.h"
 #include "KpModeFactory.h"
@@ -169,6 +170,7 @@ void KpImageDisplay::selectionChanged(int i)
         return;
     }
     current = i;
+    finerBox = QSize();
     name = observedAlbum->index(i, 0).data(KpAlbumAbstract::InternalNameRole).toString();
     delete shown;
     shown = nullptr;
@@ -179,12 +181,14 @@ void KpImageDisplay::selectionChanged(int i)
         KpWaitCursor wait;
         if (picture) {
             // Read as large as it is shown, as the thumbnail is read: a picture of a hundred
-            // megapixels is never held whole; the program answers meanwhile.  Not shown yet
-            // (the slide show's page opens on the whole screen), for the screen.
-            const QSize box = isVisible() ? KpPictureWait::areaBox(this) : KpPictureWait::screenBox(this);
+            // megapixels is never held whole; the program answers meanwhile.  A large one is
+            // first read as cheaply as its thumbnail and shown at once, then read finely
+            // (readFiner).
+            const QSize box = readBox();
             reading = true;
             const QImage read = KpPictureWait::run(
                 [picture, box] {
+                    const KpImageLoaderJPEG::QuickReads quick;
                     std::unique_ptr<QImage> p(picture->loadUprightReduced(box, nullptr));
                     return p ? QImage(*p) : QImage();
                 },
@@ -210,6 +214,46 @@ void KpImageDisplay::selectionChanged(int i)
     pendingRow = -1;
     if (next >= 0 && next != current)
         selectionChanged(next);
+    else
+        readFiner();
+}
+
+QSize KpImageDisplay::readBox()
+{
+    // Not shown yet (the slide show's page opens on the whole screen), for the screen.
+    return isVisible() ? KpPictureWait::areaBox(this) : KpPictureWait::screenBox(this);
+}
+
+void KpImageDisplay::readFiner()
+{
+    // One finer read at a time; the next is asked for when it ends, where still needed.
+    if (refining || !shownCoarser())
+        return;
+    const KpImagePtr picture = observedAlbum->imageAt(current);
+    const QSize box = readBox();
+    // A read that gave nothing finer for this box is not made again.
+    if (box == finerBox)
+        return;
+    finerBox = box;
+    const int row = current;
+    const QString shownName = name;
+    refining = true;
+    // The customer goes on meanwhile (steps on, closes the page, makes it larger): the picture
+    // replaces the one shown only if that is still the one it was read for.
+    KpPictureWait::later(
+        [picture, box] {
+            std::unique_ptr<QImage> p(picture->loadUprightReduced(box, nullptr));
+            return p ? QImage(*p) : QImage();
+        },
+        this,
+        [this, row, shownName](const QImage& finer) {
+            refining = false;
+            if (row == current && shownName == name && shown && !finer.isNull() && finer.width() > shown->width()) {
+                *shown = finer;
+                showPixmap();
+            }
+            readFiner();
+        });
 }
 
 void KpImageDisplay::afterStep()
@@ -283,17 +327,14 @@ void KpImageDisplay::resizeEvent(QResizeEvent* event)
         finerRead = new QTimer(this);
         finerRead->setSingleShot(true);
         finerRead->setInterval(150);
-        connect(finerRead, &QTimer::timeout, this, [this] {
-            if (shownCoarser())
-                selectionChanged(current);
-        });
+        connect(finerRead, &QTimer::timeout, this, &KpImageDisplay::readFiner);
     }
     finerRead->start();
 }
 
 bool KpImageDisplay::shownCoarser() const
 {
-    if (!shown || shown->isNull() || reading || tellingUnreadable || !isVisible() || !observedAlbum || current < 0
+    if (!shown || shown->isNull() || reading || tellingUnreadable || !observedAlbum || current < 0
         || current >= observedAlbum->rowCount())
         return false;
     const KpImagePtr picture = observedAlbum->imageAt(current);
@@ -302,7 +343,8 @@ bool KpImageDisplay::shownCoarser() const
     const QSize whole = KpImage::uprightSize(QSize(picture->width(), picture->height()), picture->exifOrientation());
     if (whole.isEmpty() || shown->width() >= whole.width())
         return false;
-    const QSize wanted = whole.scaled(KpPictureWait::areaBox(const_cast<KpImageDisplay*>(this)), Qt::KeepAspectRatio);
+    const QSize wanted = whole.scaled(const_cast<KpImageDisplay*>(this)->readBox(), Qt::KeepAspectRatio)
+                             .boundedTo(whole);
     return shown->width() < wanted.width() * 0.98 && shown->height() < wanted.height() * 0.98;
 }
 

@@ -152,6 +152,28 @@ bool KpPictureWait::runWork(const std::function<void()>& work, const QString& la
     return !stopped;
 }
 
+void KpPictureWait::later(const std::function<QImage()>& work, QObject* context,
+                          const std::function<void(const QImage&)>& done)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread() || !context) {
+        const QImage made = work();
+        if (context)
+            done(made);
+        return;
+    }
+    // The watcher goes with the context: a picture made for a window closed meanwhile is
+    // dropped with the future's last hold on it.
+    auto* watcher = new QFutureWatcher<QImage>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done] {
+        // Shared with the future's result, which goes with the watcher: held once.
+        const QImage made = watcher->result();
+        watcher->deleteLater();
+        done(made);
+    });
+    watcher->setFuture(QtConcurrent::run(pool(), work));
+}
+
 bool KpPictureWait::isWaiting()
 {
     return waiting > 0;

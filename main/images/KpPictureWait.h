@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 class KpPictureWait
@@ -29,6 +30,11 @@ public:
     static bool runWork(const std::function<void()>& work, const QString& label, bool holdInput);
     // True while run() waits (a second read must not begin inside it).
     static bool isWaiting();
+    // Runs work on a worker thread without waiting for it: the program goes on as it was.
+    // Once it ends, done gets its picture on the thread of context, unless context is gone by
+    // then (the picture is then dropped).  Without a running application the work runs at once.
+    static void later(const std::function<QImage()>& work, QObject* context,
+                      const std::function<void(const QImage&)>& done);
 
     // The size in device pixels of the screen the widget is on (the primary screen without
     // one): what a picture is read reduced to for showing it.

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QSemaphore>
 #include <QTimer>
+#include <QtCore/QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -298,6 +299,8 @@ private slots:
     void zoomPastTheScreenReadsFinerPixels();
     void picturesAreReadForTheAreaShowingThem_data();
     void picturesAreReadForTheAreaShowingThem();
+    void largePictureShowsAtOnceAndIsReadFinelyMeanwhile_data();
+    void largePictureShowsAtOnceAndIsReadFinelyMeanwhile();
     void longReadShowsProgressAndCancels_data();
     void longReadShowsProgressAndCancels();
     void largeFileIntoTheCartShowsProgress_data();
@@ -1313,6 +1316,7 @@ class StoreAlbum : public KpAlbumFiles
 {
 public:
     explicit StoreAlbum(const KpImagePtr& picture) { images << picture; }
+    explicit StoreAlbum(const QList<KpImagePtr>& pictures) { images = pictures; }
     int rowCount(const QModelIndex& = QModelIndex()) const override { return int(images.size()); }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -1899,6 +1903,77 @@ void TestPictureDialogs::picturesAreReadForTheAreaShowingThem()
     QCOMPARE(seen.size(), larger.isEmpty() ? 1 : 2);
     for (const QString& line : seen)
         QVERIFY2(!line.endsWith(QLatin1String("(not the area's)")), qPrintable(line));
+    QCOMPARE(boxTexts(), QStringList());
+}
+
+void TestPictureDialogs::largePictureShowsAtOnceAndIsReadFinelyMeanwhile_data()
+{
+    // The album's photos (5200 x 3400 pixels in the file, tagged with these EXIF orientations),
+    // whether the display steps to the second at once, and what it shows of the photo it ends
+    // on in a 1200 x 800 display: first the read of the folder thumbnail (an eighth of the
+    // file's pixels each way, upright), then the photo fitted into the display.
+    QTest::addColumn<QList<int>>("orientations");
+    QTest::addColumn<bool>("stepOn");
+    QTest::addColumn<QSize>("quick");
+    QTest::addColumn<QSize>("fine");
+    QTest::newRow("as stored") << QList<int>{1} << false << QSize(650, 425) << QSize(1200, 784);
+    QTest::newRow("6 clockwise") << QList<int>{6} << false << QSize(425, 650) << QSize(523, 800);
+    QTest::newRow("stepped on while read finely") << QList<int>{1, 6} << true << QSize(425, 650) << QSize(523, 800);
+}
+
+// A photo of many megapixels is shown at once from the read its folder thumbnail makes, and read
+// again as finely as the display shows it while the program goes on; a step to the next photo
+// meanwhile is never overtaken by the finer read of the one left.  Twice in a row, alike.
+void TestPictureDialogs::largePictureShowsAtOnceAndIsReadFinelyMeanwhile()
+{
+    QFETCH(QList<int>, orientations);
+    QFETCH(bool, stepOn);
+    QFETCH(QSize, quick);
+    QFETCH(QSize, fine);
+    QImage rows(5200, 3400, QImage::Format_RGB32);
+    for (int y = 0; y < rows.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(rows.scanLine(y));
+        for (int x = 0; x < rows.width(); ++x)
+            line[x] = qRgb(x / 21 % 256, y / 14 % 256, (x + y) / 35 % 256);
+    }
+    QList<KpImagePtr> pictures;
+    for (int orientation : orientations) {
+        const QFileInfo file(jpegWithOrientation(QStringLiteral("quick%1.jpg").arg(orientation), rows, orientation));
+        const KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+        QVERIFY(picture);
+        pictures << picture;
+    }
+    rows = QImage();
+    StoreAlbum album(pictures);
+    boxTexts().clear();
+    // A screen larger than the display, whatever the test's own.
+    KpPictureWait::setScreenBox(QSize(1600, 1000));
+    const auto screenBack = qScopeGuard([] { KpPictureWait::setScreenBox(QSize()); });
+    KpImageDisplay display(nullptr, &album);
+    display.resize(1200, 800);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    const auto held = [&display] { return display.picture() ? display.picture()->size() : QSize(); };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        display.showFirst();
+        if (stepOn)
+            display.showNext();
+        QCOMPARE(held(), quick);
+        // The program answers while the finer read goes on.
+        int turns = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, [&turns] { ++turns; });
+        ticking.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(held() != quick, 10000);
+        ticking.stop();
+        QVERIFY(turns > 0);
+        QVERIFY2(qAbs(held().width() - fine.width()) <= 1 && qAbs(held().height() - fine.height()) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(held().width()).arg(held().height())));
+        QCOMPARE(display.currentRow(), int(orientations.size()) - 1);
+        // Nothing read for another photo or size comes after.
+        QTest::qWait(300);
+        QVERIFY(qAbs(held().width() - fine.width()) <= 1 && qAbs(held().height() - fine.height()) <= 1);
+    }
     QCOMPARE(boxTexts(), QStringList());
 }
 
