@@ -122,10 +122,31 @@ inline bool inChild(const std::function<bool()>& work)
     return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The seconds into the running round at which its work first showed what it opens (markShown),
+// before it went on to its end (a picture read again finely); below 0 while not marked.
+inline double& shownMark()
+{
+    static double mark = -1;
+    return mark;
+}
+inline QElapsedTimer& roundClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+// Called by a round's work the first time it shows what it opens.
+inline void markShown()
+{
+    if (shownMark() < 0)
+        shownMark() = roundClock().nsecsElapsed() / 1e9;
+}
+
 struct Row
 {
     double seconds = 0;     // median of the rounds
     double firstSeconds = 0; // the first round
+    double shownSeconds = 0;      // median of the rounds' seconds until markShown (the whole round without)
+    double firstShownSeconds = 0; // the same of the first round
     double cpuSeconds = 0;  // median of the rounds' processor seconds (user and system)
     double grownMB = 0;     // growth of the peak memory during the first round
     bool succeeded = false; // the first round's result
@@ -155,15 +176,20 @@ inline Row measureInChild(const std::function<bool()>& work, int rounds,
         bool first = true;
         bool ignored = true;
         std::vector<double> processor;
+        std::vector<double> shown;
         r.seconds = medianSeconds(
             [&] {
                 const double start = processorSeconds();
-                QElapsedTimer clock;
+                QElapsedTimer& clock = roundClock();
+                shownMark() = -1;
                 clock.start();
                 const bool ok = work();
+                const double whole = clock.nsecsElapsed() / 1e9;
                 processor.push_back(processorSeconds() - start);
+                shown.push_back(shownMark() >= 0 ? shownMark() : whole);
                 if (first) {
-                    r.firstSeconds = clock.nsecsElapsed() / 1e9;
+                    r.firstShownSeconds = shown.back();
+                    r.firstSeconds = whole;
                     r.succeeded = ok;
                     r.grownMB = (peakNow() - before) / 1e6;
                     first = false;
@@ -173,6 +199,8 @@ inline Row measureInChild(const std::function<bool()>& work, int rounds,
             rounds, ignored);
         std::sort(processor.begin(), processor.end());
         r.cpuSeconds = processor[processor.size() / 2];
+        std::sort(shown.begin(), shown.end());
+        r.shownSeconds = shown[shown.size() / 2];
         r.ran = true;
         const ssize_t written = write(fds[1], &r, sizeof(r));
         _exit(written == ssize_t(sizeof(r)) ? 0 : 1);

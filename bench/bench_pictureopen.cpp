@@ -5,12 +5,17 @@
 // same run.  The files are made in the folder (kept there for the next run; a temporary one
 // without it): a 100-megapixel JPEG (11547 x 8660, a photograph's gradients with sensor noise),
 // a 16-bit RGB TIFF of 8000 x 6000 in strips, and a 16-bit RGBA TIFF of 65535 x 4096 in 512 x 512
-// tiles of noise.  Each row runs in a process of its own, made for it (a picture-view widget, the
-// crop page, the editor widget, on a screen of 1920 x 1200): the seconds of the first opening
-// and the median of the rounds (the later ones open the picture again), the growth of the
-// process's peak memory (VmHWM) during the first round (after the road has opened a small photo
-// once, which sets up the toolkit), and the ratios of the seconds to the thumbnail's.  The row "whole (before)" is the road the three took before: the
-// whole picture read upright.  Goal: each road within 2 times its thumbnail and within 200 MB.
+// tiles of noise.  Each row runs in a process of its own, made for it, on a screen of 1920 x 1200:
+// the picture view as a double-click opens it (over the whole screen), the crop dialog and the
+// picture editor as the cart opens them, each in its own size, until it shows.  The seconds of
+// the first opening and the median of the rounds (the later ones open the picture again), the
+// growth of the process's peak memory (VmHWM) during the first round (after the road has opened
+// a small photo once, which sets up the toolkit), and the ratios of the seconds to the
+// thumbnail's; "ok" when the picture held is no coarser than the area showing it.  A road that
+// shows a quick read first and then reads finely has both times: until it shows, and until it
+// is sharp.  The row
+// "whole (before)" is the road the three took before: the whole picture read upright.  Goal:
+// each road within 2 times its thumbnail and within 200 MB.
 
 #include "KpCanvas.h"
 #include "KpImage.h"
@@ -29,7 +34,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,6 +128,24 @@ bool writeTiledRgba16Noise(const QString& path, quint32 width, quint32 height, q
 
 using Work = std::function<bool(const KpImagePtr& picture)>;
 
+// The offscreen platform with one screen of kScreen's size.
+QByteArray screenPlatform()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screens.json"));
+    QFile file(path);
+    if (!QFileInfo::exists(path) && file.open(QIODevice::WriteOnly)) {
+        file.write(QStringLiteral("{ \"screens\": [ { \"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                                  "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, "
+                                  "\"dpr\": 1 } ] }")
+                       .arg(kScreen.width())
+                       .arg(kScreen.height())
+                       .toUtf8());
+        file.close();
+    }
+    return "offscreen:configfile=" + QFile::encodeName(path);
+}
+
 // A small photo the row's road opens once before it is measured, so that what the toolkit sets
 // up at its first window (styles, fonts, the screen) is not counted as the picture's.
 QString warmUpPath;
@@ -129,7 +154,8 @@ KpBench::Row measure(int argc, char** argv, const QString& store, const QString&
 {
     KpImagePtr picture;
     const auto prepare = [&] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // A screen of the bench's size: the crop dialog takes its share of it.
+        qputenv("QT_QPA_PLATFORM", screenPlatform().constData());
         // The process ends with the row: the application stays.
         new QApplication(argc, argv);
         KpImageSettings::setStoreRoot(store);
@@ -160,35 +186,92 @@ bool thumbnail(const KpImagePtr& picture)
     return thumb && !thumb->isNull();
 }
 
+// What is shown must not be coarser than the area showing it: the picture held, against the
+// picture fitted into the area (in device pixels), one pixel of rounding allowed.
+bool notCoarser(const QSize& held, const QSize& whole, const QSize& area)
+{
+    const QSize wanted = whole.scaled(area, Qt::KeepAspectRatio).boundedTo(whole);
+    const bool fine = held.width() + 1 >= wanted.width() && held.height() + 1 >= wanted.height();
+    if (!fine)
+        std::fprintf(stderr, "held %d x %d, area %d x %d shows %d x %d\n", held.width(), held.height(), area.width(),
+                     area.height(), wanted.width(), wanted.height());
+    return fine;
+}
+
 bool pictureView(const KpImagePtr& picture)
 {
+    // A double-click opens the picture on a page over the whole screen.
     KpAlbumFiles album;
     if (!album.addImage(picture))
         return false;
     KpImageDisplay display(nullptr, &album);
     display.resize(kScreen);
     display.showFirst();
-    return display.picture() && !display.picture()->isNull();
+    if (!display.picture() || display.picture()->isNull())
+        return false;
+    display.show();
+    KpBench::markShown();
+    // A picture shown first from a quick read is read again finely meanwhile: the round ends
+    // when what is shown is no coarser than the screen.
+    const QSize whole(picture->width(), picture->height());
+    const auto fine = [&] {
+        const QSize wanted = whole.scaled(kScreen, Qt::KeepAspectRatio).boundedTo(whole);
+        return display.picture()->width() + 1 >= wanted.width() && display.picture()->height() + 1 >= wanted.height();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!fine() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return notCoarser(display.picture()->size(), whole, kScreen);
+}
+
+// The dialog as the cart opens it (its own size on the screen), closed once it shows; the
+// seconds are the customer's wait for the shown dialog.
+bool openDialog(QDialog* dialog, KpCanvas* canvas)
+{
+    // The read runs an event loop of its own before the dialog shows: the dialog is closed on
+    // the second turn after it shows, after what the showing queued (a finer read, would the
+    // first be too coarse).
+    bool ok = false;
+    int turnsShown = 0;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, dialog, [&] {
+        if (!dialog->isVisible())
+            return;
+        KpBench::markShown();
+        if (++turnsShown < 2)
+            return;
+        poll.stop();
+        auto* view = dialog->findChild<KpImageCanvasView*>();
+        const QImage* held = canvas->workImage();
+        ok = view && held && !held->isNull()
+            && notCoarser(held->size(), canvas->pictureSize(), view->viewport()->size() * view->devicePixelRatioF());
+        dialog->reject();
+    });
+    poll.start();
+    dialog->exec();
+    return ok;
 }
 
 bool cropDialog(const KpImagePtr& picture)
 {
-    KpImageCrop page(nullptr, "cropDialog");
-    page.workOnImage(picture);
-    page.aboutToShow();
-    const bool ok = page.canvas()->workImage() && !page.canvas()->workImage()->isNull();
-    page.aboutToHide();
-    return ok;
+    static auto* dialog = qobject_cast<KpImageCropDialog*>(
+        KpImageCropFactory(nullptr, nullptr, nullptr, nullptr, nullptr).addDialog());
+    if (!dialog)
+        return false;
+    dialog->workOnImage(picture);
+    return openDialog(dialog, dialog->canvas());
 }
 
 bool pictureEditor(const KpImagePtr& picture)
 {
-    KpImageEditor editor(nullptr, "OrderImageEditor");
-    editor.workOnImage(picture);
-    editor.aboutToShow();
-    const bool ok = editor.canvas()->workImage() && !editor.canvas()->workImage()->isNull();
-    editor.aboutToHide();
-    return ok;
+    static auto* dialog = qobject_cast<KpImageEditorDialog*>(
+        KpImageEditorFactory(nullptr, nullptr, nullptr, nullptr, nullptr).addDialog());
+    if (!dialog)
+        return false;
+    dialog->workOnImage(picture);
+    return openDialog(dialog, dialog->canvas());
 }
 
 bool wholeBefore(const KpImagePtr& picture)
@@ -227,11 +310,13 @@ int main(int argc, char** argv)
         { "rgba16_65535x4096_tiles.tif", "TIFF RGBA 16-bit 65535 x 4096, 512 tiles",
           [](const QString& p) { return writeTiledRgba16Noise(p, 65535, 4096, 512); }, rounds },
     };
-    std::printf("screen %d x %d; first: the first opening's seconds; seconds: median of the rounds; peak MB: growth\n"
-                "of VmHWM in the first round; ratios to the thumbnail's first and median seconds\n",
+    std::printf("screen %d x %d; first: the first opening's seconds until the picture shows; sharp: the same until\n"
+                "it shows no coarser than the screen (a quick read shown first is read again finely); seconds: median\n"
+                "of the rounds until it shows; peak MB: growth of VmHWM in the first round; ratios to the thumbnail's\n"
+                "first, median and first seconds\n",
                 kScreen.width(), kScreen.height());
-    std::printf("%-42s %-16s %9s %9s %9s %8s %8s %s\n", "file", "road", "first", "seconds", "peak MB", "first x",
-                "ratio", "result");
+    std::printf("%-42s %-16s %8s %8s %8s %8s %8s %8s %8s %s\n", "file", "road", "first", "sharp", "seconds", "peak MB",
+                "first x", "ratio", "sharp x", "result");
     for (const File& f : files) {
         const QString path = QDir(folder).absoluteFilePath(QString::fromLatin1(f.name));
         if (!QFileInfo::exists(path)) {
@@ -255,9 +340,11 @@ int main(int argc, char** argv)
             const KpBench::Row row = std::strcmp(road.road, "thumbnail") == 0
                                 ? thumb
                                 : measure(argc, argv, store.path(), path, road.work, f.rounds);
-            std::printf("%-42s %-16s %9.3f %9.3f %9.1f %8.2f %8.2f %s\n", f.what, road.road, row.firstSeconds,
-                        row.seconds, row.grownMB, row.firstSeconds / qMax(thumb.firstSeconds, 1e-9),
-                        row.seconds / qMax(thumb.seconds, 1e-9), row.succeeded ? "ok" : "FAILED");
+            std::printf("%-42s %-16s %8.3f %8.3f %8.3f %8.1f %8.2f %8.2f %8.2f %s\n", f.what, road.road,
+                        row.firstShownSeconds, row.firstSeconds, row.shownSeconds, row.grownMB,
+                        row.firstShownSeconds / qMax(thumb.firstSeconds, 1e-9),
+                        row.shownSeconds / qMax(thumb.seconds, 1e-9), row.firstSeconds / qMax(thumb.firstSeconds, 1e-9),
+                        row.succeeded ? "ok" : "FAILED");
             std::fflush(stdout);
         }
     }

@@ -15,6 +15,8 @@
 #include "KpTR.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -224,8 +226,9 @@ void KpCanvas::restoreCallerImage()
 
 QSize KpCanvas::readBox() const
 {
+    // The area the view shows the picture in, not the whole screen.
     const QList<QGraphicsView*> shownIn = views();
-    return KpPictureWait::screenBox(shownIn.isEmpty() ? nullptr : shownIn.first());
+    return KpPictureWait::areaBox(shownIn.isEmpty() ? nullptr : shownIn.first());
 }
 
 QImage* KpCanvas::loadCurrent(bool* cancelled)
@@ -717,7 +720,7 @@ void KpCanvas::doStep(const Step& step)
     full = size;
 }
 
-void KpCanvas::showAtScale(double scale)
+void KpCanvas::showAtScale(double scale, double finer)
 {
     if (memoryMode || !current || watchingEmptyImage() || full.isEmpty() || KpPictureWait::isWaiting()
         || !(scale > 0.0))
@@ -732,7 +735,7 @@ void KpCanvas::showAtScale(double scale)
     // Read finer than the zoom needs: the view then averages several pixels read for each it
     // shows, as it does with the whole picture, so that a fine pattern gives its mean and no
     // moire (a pixel read at nearly the size shown would stand for one and a bit of the file's).
-    double wanted = qMin(1.0, scale * 4);
+    double wanted = qMin(1.0, scale * qMax(1.0, finer));
     wanted = qMin(wanted, std::sqrt(double(maxHeldPixels) / (double(whole.width()) * whole.height())));
     if (wanted <= held * 1.02)
         return;
@@ -1216,6 +1219,7 @@ void KpImageCanvasView::initZoom(bool resetZoom)
             fit = 1.0;
         if (resetZoom)
             zoom = fit;
+        fitZoom = fit;
         // The smallest zoom always shows the picture as it is now wholly.
         smallestZoom = qMin(fit, 1.0);
     }
@@ -1296,4 +1300,27 @@ void KpImageCanvasView::showEvent(QShowEvent* e)
 {
     QGraphicsView::showEvent(e);
     initZoom(true);
+    readForZoomSoon();
+}
+
+void KpImageCanvasView::resizeEvent(QResizeEvent* e)
+{
+    QGraphicsView::resizeEvent(e);
+    if (!isVisible())
+        return;
+    // A picture shown whole stays shown whole in the new size (a window made larger or
+    // maximised shows it larger); a zoom chosen by the customer stays, centred anew.
+    initZoom(fitZoom > 0.0 && qAbs(zoom - fitZoom) <= fitZoom * 1e-6);
+    readForZoomSoon();
+}
+
+void KpImageCanvasView::readForZoomSoon()
+{
+    QPointer<KpImageCanvasView> view(this);
+    QTimer::singleShot(0, this, [view] {
+        if (!view || !view->isVisible())
+            return;
+        if (KpCanvas* c = view->canvas())
+            c->showAtScale(view->zoom * view->devicePixelRatioF(), 1.0);
+    });
 }

@@ -117,8 +117,10 @@ public:
     // The edits since the store picture was read.
     const QList<Step>& editSteps() const { return steps; }
     // The view shows scale screen pixels per picture pixel: a picture held at less is read
-    // again at that resolution (up to the whole picture, within maxHeldPixels).
-    void showAtScale(double scale);
+    // again at finer times that resolution (up to the whole picture, within maxHeldPixels).
+    // A zoom reads four times finer, so that the view averages what it shows; the picture
+    // shown whole in a larger area is read at the area's own resolution.
+    void showAtScale(double scale, double finer = 4.0);
     static const qint64 maxHeldPixels = qint64(16) << 20;
     // True when the last syncKpImage(true) was cancelled by the customer.
     bool lastStoreCancelled() const { return storeCancelled; }
@@ -312,11 +314,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     KpCanvas* canvas() const;
+    // Once the events at hand are handled, the picture is read again if the view now shows it
+    // at more pixels than were read of it.
+    void readForZoomSoon();
 
     double zoom = 1.0;
+    double fitZoom = 0.0;
     double smallestZoom = 1.0;
     QTransform world;
     QTransform inverse;

@@ -253,6 +253,16 @@ void KpImageCropDialog::openRow(int row, bool openedFromCart)
 int KpImageCropDialog::exec()
 {
     KpCanvas* c = canvas();
+    if (!sizedToScreen) {
+        // Large pictures are cut in a large window: most of the screen, over the main window.
+        // Sized first: the picture is read for the area the window shows it in.
+        sizedToScreen = true;
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            ensurePolished();
+            resize(KpDialogPlacement::sizeOnScreen(screen->availableGeometry().size(), minimumSizeHint(), 0.85));
+            KpDialogPlacement::overMainWindow(this);
+        }
+    }
     c->aboutToShow();
     if (c->pictureUnreadable()) {
         // The picture cannot be read and has been named in a box: there is nothing to cut.
@@ -263,15 +273,6 @@ int KpImageCropDialog::exec()
     }
     if (ratioComboBox)
         ratioComboBox->hideOrShowMyself();
-    if (!sizedToScreen) {
-        // Large pictures are cut in a large window: most of the screen, over the main window.
-        sizedToScreen = true;
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            ensurePolished();
-            resize(KpDialogPlacement::sizeOnScreen(screen->availableGeometry().size(), minimumSizeHint(), 0.85));
-            KpDialogPlacement::overMainWindow(this);
-        }
-    }
     const int result = QDialog::exec();
     c->aboutToHide();
     openedRow = -1;

@@ -4,6 +4,7 @@
 #include "KpAveragedPixmap.h"
 #include "KpImage.h"
 #include "KpImageIconView.h"
+#include "KpImageLoaderJPEG.h"
 #include "KpMessageBox.h"
 #include "KpMessageText.h"
 #include "KpModeFactory.h"
@@ -15,6 +16,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
@@ -168,6 +170,7 @@ void KpImageDisplay::selectionChanged(int i)
         return;
     }
     current = i;
+    finerBox = QSize();
     name = observedAlbum->index(i, 0).data(KpAlbumAbstract::InternalNameRole).toString();
     delete shown;
     shown = nullptr;
@@ -177,12 +180,15 @@ void KpImageDisplay::selectionChanged(int i)
         QPointer<KpImageDisplay> alive(this);
         KpWaitCursor wait;
         if (picture) {
-            // Read as large as the screen shows it, as the thumbnail is read: a picture of a
-            // hundred megapixels is never held whole; the program answers meanwhile.
-            const QSize box = KpPictureWait::screenBox(this);
+            // Read as large as it is shown, as the thumbnail is read: a picture of a hundred
+            // megapixels is never held whole; the program answers meanwhile.  A large one is
+            // first read as cheaply as its thumbnail and shown at once, then read finely
+            // (readFiner).
+            const QSize box = readBox();
             reading = true;
             const QImage read = KpPictureWait::run(
                 [picture, box] {
+                    const KpImageLoaderJPEG::QuickReads quick;
                     std::unique_ptr<QImage> p(picture->loadUprightReduced(box, nullptr));
                     return p ? QImage(*p) : QImage();
                 },
@@ -208,6 +214,46 @@ void KpImageDisplay::selectionChanged(int i)
     pendingRow = -1;
     if (next >= 0 && next != current)
         selectionChanged(next);
+    else
+        readFiner();
+}
+
+QSize KpImageDisplay::readBox()
+{
+    // Not shown yet (the slide show's page opens on the whole screen), for the screen.
+    return isVisible() ? KpPictureWait::areaBox(this) : KpPictureWait::screenBox(this);
+}
+
+void KpImageDisplay::readFiner()
+{
+    // One finer read at a time; the next is asked for when it ends, where still needed.
+    if (refining || !shownCoarser())
+        return;
+    const KpImagePtr picture = observedAlbum->imageAt(current);
+    const QSize box = readBox();
+    // A read that gave nothing finer for this box is not made again.
+    if (box == finerBox)
+        return;
+    finerBox = box;
+    const int row = current;
+    const QString shownName = name;
+    refining = true;
+    // The customer goes on meanwhile (steps on, closes the page, makes it larger): the picture
+    // replaces the one shown only if that is still the one it was read for.
+    KpPictureWait::later(
+        [picture, box] {
+            std::unique_ptr<QImage> p(picture->loadUprightReduced(box, nullptr));
+            return p ? QImage(*p) : QImage();
+        },
+        this,
+        [this, row, shownName](const QImage& finer) {
+            refining = false;
+            if (row == current && shownName == name && shown && !finer.isNull() && finer.width() > shown->width()) {
+                *shown = finer;
+                showPixmap();
+            }
+            readFiner();
+        });
 }
 
 void KpImageDisplay::afterStep()
@@ -273,6 +319,33 @@ void KpImageDisplay::resizeEvent(QResizeEvent* event)
 {
     showPixmap();
     QLabel::resizeEvent(event);
+    // Made larger than what was read fills (a window enlarged or maximised), the picture is
+    // read again for the new size once the resizing rests; meanwhile the held one is shown.
+    if (!shownCoarser())
+        return;
+    if (!finerRead) {
+        finerRead = new QTimer(this);
+        finerRead->setSingleShot(true);
+        finerRead->setInterval(150);
+        connect(finerRead, &QTimer::timeout, this, &KpImageDisplay::readFiner);
+    }
+    finerRead->start();
+}
+
+bool KpImageDisplay::shownCoarser() const
+{
+    if (!shown || shown->isNull() || reading || tellingUnreadable || !observedAlbum || current < 0
+        || current >= observedAlbum->rowCount())
+        return false;
+    const KpImagePtr picture = observedAlbum->imageAt(current);
+    if (!picture)
+        return false;
+    const QSize whole = KpImage::uprightSize(QSize(picture->width(), picture->height()), picture->exifOrientation());
+    if (whole.isEmpty() || shown->width() >= whole.width())
+        return false;
+    const QSize wanted = whole.scaled(const_cast<KpImageDisplay*>(this)->readBox(), Qt::KeepAspectRatio)
+                             .boundedTo(whole);
+    return shown->width() < wanted.width() * 0.98 && shown->height() < wanted.height() * 0.98;
 }
 
 void KpImageDisplay::showFullScreen()

@@ -5,11 +5,13 @@
 // an album scaled to its size, steps through the album and adds the shown picture to the
 // cart.
 
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtWidgets/QLabel>
 
 class QImage;
 class QPushButton;
+class QTimer;
 class KpAlbumAbstract;
 class KpImage;
 
@@ -61,6 +63,14 @@ protected:
 private:
     void activateButtons(bool back, bool forward);
     void afterStep();
+    // True when the picture is shown at more pixels than were read of it (the display made
+    // larger since) and has more of them in its file.
+    bool shownCoarser() const;
+    // The size the picture is read for: the area showing it, or the screen before it shows.
+    QSize readBox();
+    // Reads the picture shown again as finely as the area shows it, where it is held coarser
+    // (read quickly first, or the area made larger), while the program goes on.
+    void readFiner();
 
     QPushButton* firstButton = nullptr;
     QPushButton* previousButton = nullptr;
@@ -71,9 +81,12 @@ private:
     int current = -1;
     bool tellingUnreadable = false; // the box naming a picture that cannot be read is open
     bool reading = false;           // a picture is being read
+    bool refining = false;          // the picture shown is being read more finely
+    QSize finerBox;                 // the box the picture shown was last read finely for
     int pendingRow = -1;            // the row asked for while one was read
     QString name;
     QImage* shown = nullptr;
+    QTimer* finerRead = nullptr;    // reads the picture again once a resizing rests
 };
 
 #endif // KPIMAGEDISPLAY_H

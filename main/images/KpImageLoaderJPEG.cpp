@@ -173,6 +173,8 @@ struct DecodeRequest
     // turned by a quarter is turned into place a band of rows at a time, a mirrored one is
     // mirrored in place, so neither is ever held twice.
     unsigned int orientation = 1;
+    // A scaled decode of a large picture at the smallest scale, whatever the box.
+    bool quick = false;
     int fullWidth = 0;      // out
     int fullHeight = 0;     // out
     int progressive = 0;    // out
@@ -216,9 +218,12 @@ QImage* decode(DecodeRequest* req)
     }
 
     if (thumb) {
-        setThumbnailScale(&cinfo, unsigned(KpImageLoaderJPEG::thumbScaleDenominator(
-                                      req->fullWidth, req->fullHeight, req->thumbWidth,
-                                      req->thumbHeight)));
+        const bool quick = req->quick
+                           && quint64(req->fullWidth) * quint64(req->fullHeight) >= KpImageLoaderJPEG::quickReadPixels;
+        setThumbnailScale(&cinfo, quick ? 8u
+                                        : unsigned(KpImageLoaderJPEG::thumbScaleDenominator(
+                                              req->fullWidth, req->fullHeight, req->thumbWidth,
+                                              req->thumbHeight)));
         // CMYK pictures cannot be converted to RGB by the library; they are converted here.
         if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
             cinfo.out_color_space = JCS_CMYK;
@@ -586,6 +591,20 @@ QImage* KpImageLoaderJPEG::loadThumb(QString& path, int width, int height, int* 
     return toThumbSize(decoded, width, height);
 }
 
+namespace {
+thread_local bool quickReads = false;
+} // namespace
+
+KpImageLoaderJPEG::QuickReads::QuickReads() : before(quickReads)
+{
+    quickReads = true;
+}
+
+KpImageLoaderJPEG::QuickReads::~QuickReads()
+{
+    quickReads = before;
+}
+
 QImage* KpImageLoaderJPEG::loadForScreen(QString& path, int width, int height, int* fullWidth,
                                          int* fullHeight)
 {
@@ -602,6 +621,7 @@ QImage* KpImageLoaderJPEG::loadForScreen(QString& path, int width, int height, i
     // result) costs several times the decode at a reduction by less than two.
     DecodeRequest req;
     file.fill(&req);
+    req.quick = quickReads;
     std::unique_ptr<QImage> decoded(
         decodeThumb(&req, width, height, fullWidth, fullHeight, nullptr, nullptr, &stateProgressive));
     if (!decoded || decoded->isNull())

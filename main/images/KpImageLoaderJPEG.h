@@ -23,6 +23,21 @@ public:
                       QByteArray* exif, QByteArray* icc) override;
     QImage* loadForScreen(QString& path, int width, int height, int* fullWidth,
                           int* fullHeight) override;
+    // While a QuickReads lives, loadForScreen on its thread reads a picture of quickReadPixels
+    // or more at 1/8, as the folder thumbnail is read (only the blocks' means are computed),
+    // whatever the box: a read to show at once while the picture is read again finely.
+    class QuickReads
+    {
+    public:
+        QuickReads();
+        ~QuickReads();
+        QuickReads(const QuickReads&) = delete;
+        QuickReads& operator=(const QuickReads&) = delete;
+
+    private:
+        bool before;
+    };
+    static const quint64 quickReadPixels = quint64(1) << 24;
 
     QImage* loadUpright(const QString& path, unsigned int orientation, QByteArray* exif,
                         QByteArray* icc) override;

@@ -15,7 +15,10 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QWidget>
 
@@ -149,6 +152,28 @@ bool KpPictureWait::runWork(const std::function<void()>& work, const QString& la
     return !stopped;
 }
 
+void KpPictureWait::later(const std::function<QImage()>& work, QObject* context,
+                          const std::function<void(const QImage&)>& done)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app) || QThread::currentThread() != app->thread() || !context) {
+        const QImage made = work();
+        if (context)
+            done(made);
+        return;
+    }
+    // The watcher goes with the context: a picture made for a window closed meanwhile is
+    // dropped with the future's last hold on it.
+    auto* watcher = new QFutureWatcher<QImage>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done] {
+        // Shared with the future's result, which goes with the watcher: held once.
+        const QImage made = watcher->result();
+        watcher->deleteLater();
+        done(made);
+    });
+    watcher->setFuture(QtConcurrent::run(pool(), work));
+}
+
 bool KpPictureWait::isWaiting()
 {
     return waiting > 0;
@@ -170,6 +195,33 @@ QSize KpPictureWait::screenBox(const QWidget* widget)
         return QSize(1920, 1200);
     const QSize size = screen->size() * qMax<qreal>(1.0, screen->devicePixelRatio());
     return size.expandedTo(QSize(640, 480));
+}
+
+QSize KpPictureWait::areaBox(QWidget* area)
+{
+    const QSize screen = screenBox(area);
+    if (!area)
+        return screen;
+    QWidget* window = area->window();
+    if (window != area && !window->isVisible()) {
+        // Showing would size a dialog to what it holds and lay out each level inside it.
+        if (!window->testAttribute(Qt::WA_Resized) && qobject_cast<QDialog*>(window))
+            window->adjustSize();
+        QList<QWidget*> levels;
+        for (QWidget* w = area; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            levels.prepend(w);
+        for (QWidget* w : levels) {
+            if (QLayout* layout = w->layout())
+                layout->activate();
+        }
+    }
+    // A scrolled view shows its picture inside its frame and its scroll bars.
+    const auto* scrolled = qobject_cast<QAbstractScrollArea*>(area);
+    const QSize shown = scrolled ? scrolled->maximumViewportSize() : area->contentsRect().size();
+    const QSize size = (QSizeF(shown) * qMax<qreal>(1.0, area->devicePixelRatioF())).toSize();
+    if (size.width() < 64 || size.height() < 64)
+        return screen;
+    return size.boundedTo(screen);
 }
 
 void KpPictureWait::setDialogDelay(int milliseconds)

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 class KpPictureWait
@@ -29,10 +30,19 @@ public:
     static bool runWork(const std::function<void()>& work, const QString& label, bool holdInput);
     // True while run() waits (a second read must not begin inside it).
     static bool isWaiting();
+    // Runs work on a worker thread without waiting for it: the program goes on as it was.
+    // Once it ends, done gets its picture on the thread of context, unless context is gone by
+    // then (the picture is then dropped).  Without a running application the work runs at once.
+    static void later(const std::function<QImage()>& work, QObject* context,
+                      const std::function<void(const QImage&)>& done);
 
     // The size in device pixels of the screen the widget is on (the primary screen without
     // one): what a picture is read reduced to for showing it.
     static QSize screenBox(const QWidget* widget = nullptr);
+    // The size in device pixels of the area a picture is shown in (inside a view's frame and
+    // scroll bars), never larger than its screen: what a picture is read reduced to.  A window not shown yet is laid out first in
+    // the size it will show at; an area without a size of its own yet stands for the screen.
+    static QSize areaBox(QWidget* area);
     // Stands for the screen in screenBox (a benchmark without one); an empty size goes back
     // to the screen.
     static void setScreenBox(const QSize& box);

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <QSemaphore>
 #include <QTimer>
+#include <QtCore/QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
@@ -296,6 +297,10 @@ private slots:
     void editorSavesEditsOfAReducedPictureOnWholePixels_data();
     void editorSavesEditsOfAReducedPictureOnWholePixels();
     void zoomPastTheScreenReadsFinerPixels();
+    void picturesAreReadForTheAreaShowingThem_data();
+    void picturesAreReadForTheAreaShowingThem();
+    void largePictureShowsAtOnceAndIsReadFinelyMeanwhile_data();
+    void largePictureShowsAtOnceAndIsReadFinelyMeanwhile();
     void longReadShowsProgressAndCancels_data();
     void longReadShowsProgressAndCancels();
     void largeFileIntoTheCartShowsProgress_data();
@@ -1311,6 +1316,7 @@ class StoreAlbum : public KpAlbumFiles
 {
 public:
     explicit StoreAlbum(const KpImagePtr& picture) { images << picture; }
+    explicit StoreAlbum(const QList<KpImagePtr>& pictures) { images = pictures; }
     int rowCount(const QModelIndex& = QModelIndex()) const override { return int(images.size()); }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -1800,6 +1806,175 @@ void TestPictureDialogs::zoomPastTheScreenReadsFinerPixels()
     QVERIFY(widths.first() < 2400);
     QCOMPARE(widths.last(), 2400);
     QVERIFY(std::is_sorted(widths.begin(), widths.end()));
+}
+
+void TestPictureDialogs::picturesAreReadForTheAreaShowingThem_data()
+{
+    // The area a road opens with (width x height, not shown: as the road sizes it), and the
+    // size it is made afterwards (empty: left as it is).
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QSize>("larger");
+    QTest::newRow("picture view") << QStringLiteral("picture view") << QSize(400, 300) << QSize();
+    QTest::newRow("picture view, made larger") << QStringLiteral("picture view") << QSize(300, 200) << QSize(720, 480);
+    QTest::newRow("crop dialog") << QStringLiteral("crop dialog") << QSize() << QSize();
+    QTest::newRow("crop dialog, made larger") << QStringLiteral("crop dialog") << QSize(1, 1) << QSize(790, 590);
+    QTest::newRow("editor") << QStringLiteral("editor") << QSize() << QSize();
+}
+
+// Each road reads the photo (2400 x 1600) for the area that shows it, not for the whole screen:
+// what it holds is no coarser than the photo fitted into that area (one pixel of rounding) and
+// not much finer.  Made larger, the area shows the photo larger, read again as finely.
+void TestPictureDialogs::picturesAreReadForTheAreaShowingThem()
+{
+    QFETCH(QString, road);
+    QFETCH(QSize, area);
+    QFETCH(QSize, larger);
+    Panel panel;
+    const KpImagePtr picture = largePhoto(QStringLiteral("area.jpg"), 1);
+    QVERIFY(picture);
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1, picture));
+    boxTexts().clear();
+    const QSize whole(2400, 1600);
+    // The photo fitted into the area in device pixels, against what is held.
+    const auto fits = [&whole](const QSize& held, QWidget* shownIn) {
+        const QSize pixels = (QSizeF(shownIn->size()) * shownIn->devicePixelRatioF()).toSize();
+        const QSize wanted = whole.scaled(pixels, Qt::KeepAspectRatio);
+        return QStringLiteral("area %1 x %2, read %3 x %4")
+            .arg(pixels.width()).arg(pixels.height()).arg(held.width()).arg(held.height())
+            + (held.width() + 1 >= wanted.width() && held.height() + 1 >= wanted.height()
+                       && held.width() <= wanted.width() + 2 && held.height() <= wanted.height() + 2
+                   ? QString()
+                   : QStringLiteral(" (not the area's)"));
+    };
+    QStringList seen;
+    if (road == QLatin1String("picture view")) {
+        StoreAlbum album(panel.cart->image(0));
+        KpImageDisplay display(nullptr, &album);
+        display.resize(area);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        display.showFirst();
+        QVERIFY(display.picture());
+        seen << fits(display.picture()->size(), &display);
+        if (!larger.isEmpty()) {
+            const int before = display.picture()->width();
+            display.resize(larger);
+            QTest::qWaitFor([&] { return display.picture() && display.picture()->width() > before; }, 3000);
+            QVERIFY(display.picture());
+            seen << fits(display.picture()->size(), &display);
+        }
+    } else {
+        const bool crop = road == QLatin1String("crop dialog");
+        QDialog* dialog = crop ? static_cast<QDialog*>(cropDialog()) : static_cast<QDialog*>(editorDialog());
+        KpCanvas* canvas = crop ? cropDialog()->canvas() : editorDialog()->canvas();
+        if (!area.isEmpty()) {
+            // Opened once and made as small as it goes: the next opening starts there.
+            onNextModal([&](QWidget*) {
+                dialog->resize(area);
+                QCoreApplication::processEvents();
+                click(dialog, "rejectbtn");
+            });
+            cropDialog()->openRow(0, true);
+            cropDialog()->exec();
+        }
+        onNextModal([&](QWidget*) {
+            // Closed whatever is seen: a failure is told after the dialog.
+            auto* view = dialog->findChild<KpImageCanvasView*>();
+            if (view) {
+                QCoreApplication::processEvents();
+                seen << fits(heldSize(canvas), view->viewport());
+                if (!larger.isEmpty()) {
+                    const int before = heldSize(canvas).width();
+                    dialog->resize(larger);
+                    QTest::qWaitFor([&] { return heldSize(canvas).width() > before; }, 3000);
+                    seen << fits(heldSize(canvas), view->viewport());
+                }
+            }
+            click(dialog, "rejectbtn");
+        });
+        if (crop) {
+            cropDialog()->openRow(0, true);
+            cropDialog()->exec();
+        } else {
+            panel.cart->editItem(0);
+        }
+    }
+    QCOMPARE(seen.size(), larger.isEmpty() ? 1 : 2);
+    for (const QString& line : seen)
+        QVERIFY2(!line.endsWith(QLatin1String("(not the area's)")), qPrintable(line));
+    QCOMPARE(boxTexts(), QStringList());
+}
+
+void TestPictureDialogs::largePictureShowsAtOnceAndIsReadFinelyMeanwhile_data()
+{
+    // The album's photos (5200 x 3400 pixels in the file, tagged with these EXIF orientations),
+    // whether the display steps to the second at once, and what it shows of the photo it ends
+    // on in a 1200 x 800 display: first the read of the folder thumbnail (an eighth of the
+    // file's pixels each way, upright), then the photo fitted into the display.
+    QTest::addColumn<QList<int>>("orientations");
+    QTest::addColumn<bool>("stepOn");
+    QTest::addColumn<QSize>("quick");
+    QTest::addColumn<QSize>("fine");
+    QTest::newRow("as stored") << QList<int>{1} << false << QSize(650, 425) << QSize(1200, 784);
+    QTest::newRow("6 clockwise") << QList<int>{6} << false << QSize(425, 650) << QSize(523, 800);
+    QTest::newRow("stepped on while read finely") << QList<int>{1, 6} << true << QSize(425, 650) << QSize(523, 800);
+}
+
+// A photo of many megapixels is shown at once from the read its folder thumbnail makes, and read
+// again as finely as the display shows it while the program goes on; a step to the next photo
+// meanwhile is never overtaken by the finer read of the one left.  Twice in a row, alike.
+void TestPictureDialogs::largePictureShowsAtOnceAndIsReadFinelyMeanwhile()
+{
+    QFETCH(QList<int>, orientations);
+    QFETCH(bool, stepOn);
+    QFETCH(QSize, quick);
+    QFETCH(QSize, fine);
+    QImage rows(5200, 3400, QImage::Format_RGB32);
+    for (int y = 0; y < rows.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(rows.scanLine(y));
+        for (int x = 0; x < rows.width(); ++x)
+            line[x] = qRgb(x / 21 % 256, y / 14 % 256, (x + y) / 35 % 256);
+    }
+    QList<KpImagePtr> pictures;
+    for (int orientation : orientations) {
+        const QFileInfo file(jpegWithOrientation(QStringLiteral("quick%1.jpg").arg(orientation), rows, orientation));
+        const KpImagePtr picture = KpImage::newImage(file.absolutePath(), file.fileName());
+        QVERIFY(picture);
+        pictures << picture;
+    }
+    rows = QImage();
+    StoreAlbum album(pictures);
+    boxTexts().clear();
+    // A screen larger than the display, whatever the test's own.
+    KpPictureWait::setScreenBox(QSize(1600, 1000));
+    const auto screenBack = qScopeGuard([] { KpPictureWait::setScreenBox(QSize()); });
+    KpImageDisplay display(nullptr, &album);
+    display.resize(1200, 800);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    const auto held = [&display] { return display.picture() ? display.picture()->size() : QSize(); };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        display.showFirst();
+        if (stepOn)
+            display.showNext();
+        QCOMPARE(held(), quick);
+        // The program answers while the finer read goes on.
+        int turns = 0;
+        QTimer ticking;
+        connect(&ticking, &QTimer::timeout, [&turns] { ++turns; });
+        ticking.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(held() != quick, 10000);
+        ticking.stop();
+        QVERIFY(turns > 0);
+        QVERIFY2(qAbs(held().width() - fine.width()) <= 1 && qAbs(held().height() - fine.height()) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(held().width()).arg(held().height())));
+        QCOMPARE(display.currentRow(), int(orientations.size()) - 1);
+        // Nothing read for another photo or size comes after.
+        QTest::qWait(300);
+        QVERIFY(qAbs(held().width() - fine.width()) <= 1 && qAbs(held().height() - fine.height()) <= 1);
+    }
+    QCOMPARE(boxTexts(), QStringList());
 }
 
 void TestPictureDialogs::longReadShowsProgressAndCancels_data()
