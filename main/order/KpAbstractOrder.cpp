@@ -6,6 +6,7 @@
 #include "KpApplicationConfig.h"
 #include "KpCropRatio.h"
 #include "KpCPRContainer.h"
+#include "KpGroupSetList.h"
 #include "KpConfig.h"
 #include "KpMessageBox.h"
 #include "KpMessageText.h"
@@ -807,11 +808,17 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 ratio->setProduct(product);
         }
         if (!validProducts().contains(product->name())) {
+            // A product that no group set holds goes with nothing, also in an empty cart.
+            const bool inNone = KpGroupSetList::instance()->inNoCombination(product->name());
             leaveOutForProduct(KpPLUGIN::KpMessageText::fill(
-                loadText("Its product \"%1\" cannot be ordered together with the products before it "
-                         "in the shopping cart.",
-                         "@Sein Produkt \"%1\" kann nicht zusammen mit den Produkten davor im "
-                         "Warenkorb bestellt werden."),
+                inNone ? loadText("Its product \"%1\" cannot be ordered: the lab accepts \"%1\" in none "
+                                  "of the product combinations it takes orders for.",
+                                  "@Sein Produkt \"%1\" kann nicht bestellt werden: Das Labor nimmt \"%1\" "
+                                  "in keiner der Produktzusammenstellungen an, die es bestellen lässt.")
+                       : loadText("Its product \"%1\" cannot be ordered together with the products before "
+                                  "it in the shopping cart.",
+                                  "@Sein Produkt \"%1\" kann nicht zusammen mit den Produkten davor im "
+                                  "Warenkorb bestellt werden."),
                 product->name()).text());
             continue;
         }

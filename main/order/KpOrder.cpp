@@ -1083,9 +1083,9 @@ void KpOrder::tellProductTakenInstead(const KpAbstractProduct* product)
 void KpOrder::tellDefaultSetByTheCart(const QString& taken, const QString& chosen, bool cartWasEmpty)
 {
     // In an empty cart every product of every combination the lab accepts may be ordered: a
-    // default moved there is in none of them.
+    // default moved there is in none of them, and no product in the cart keeps it out.
     const QString why =
-        cartWasEmpty
+        (cartWasEmpty || KpGroupSetList::instance()->inNoCombination(chosen))
             ? KpTR::TRANSLATE(tr("<qt>The pictures were added as \"%1\", not as your default product \"%2\": "
                                  "the lab accepts \"%2\" in none of the product combinations it takes "
                                  "orders for. New pictures are added as \"%1\"; you can choose another "
