@@ -785,6 +785,8 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
             leaveOutForProduct(notOffered(fields.at(4) == QLatin1String("-") ? productID : fields.at(4)));
             continue;
         }
+        // The unsold product whose sold twin the line takes, told once the line is in the cart.
+        QString soldInstead;
         if (!catalogue->offeredProduct(productID)) {
             // The line takes the product of its name that the lab sells (a product of the
             // editor keeps its design), and the customer hears which once the cart is read.
@@ -796,8 +798,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 leaveOutForProduct(notOffered(product->name()));
                 continue;
             }
-            if (!takenInstead.contains(productID))
-                takenInstead << productID;
+            soldInstead = productID;
             product = sold;
             productID = sold->productID();
         }
@@ -864,6 +865,8 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
         }
         item->setProductID(productID);
         item->setCropRect(crop);
+        if (!soldInstead.isEmpty() && !takenInstead.contains(soldInstead))
+            takenInstead << soldInstead;
     }
 
     // The current-cart file is written again at the end of the load: when lines were left out,

@@ -299,6 +299,7 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("kept");
         QTest::addColumn<QString>("leftOut");      // the box's entry of the line left out
+        QTest::addColumn<QString>("unsold");       // no longer sold when the cart is read again
         const QString none = QStringLiteral(
             "1 × Poster (poster): Its product &quot;Poster&quot; cannot be ordered: the lab accepts "
             "&quot;Poster&quot; in none of the product combinations it takes orders for.");
@@ -306,18 +307,26 @@ private slots:
             "1 × Poster (poster): Sein Produkt &quot;Poster&quot; kann nicht bestellt werden: Das Labor "
             "nimmt &quot;Poster&quot; in keiner der Produktzusammenstellungen an, die es bestellen lässt.");
         QTest::newRow("a poster, the only line, at the start")
-            << QStringList{ "201" } << QString() << "en" << QStringList() << none;
+            << QStringList{ "201" } << QString() << "en" << QStringList() << none << QString();
         QTest::newRow("a poster, the only line, at the start, German")
-            << QStringList{ "201" } << QString() << "de" << QStringList() << noneGerman;
+            << QStringList{ "201" } << QString() << "de" << QStringList() << noneGerman << QString();
         QTest::newRow("a poster after a print, at the start")
-            << QStringList{ "101", "201" } << QString() << "en" << QStringList{ "101" } << none;
+            << QStringList{ "101", "201" } << QString() << "en" << QStringList{ "101" } << none << QString();
         QTest::newRow("a poster before a print, Open Order")
-            << QStringList{ "201", "101" } << "With a poster" << "en" << QStringList{ "101" } << none;
+            << QStringList{ "201", "101" } << "With a poster" << "en" << QStringList{ "101" } << none << QString();
         // A product of a set that does not go with the lines before it keeps that reason.
         QTest::newRow("a book after a print, at the start")
             << QStringList{ "101", "501" } << QString() << "en" << QStringList{ "101" }
             << QStringLiteral("1 × Photo book (book): Its product &quot;Photo book&quot; cannot be ordered "
-                              "together with the products before it in the shopping cart.");
+                              "together with the products before it in the shopping cart.")
+            << QString();
+        // The sold twin of a product no longer sold is in no combination either: the line is
+        // left out, and no box says that the cart took the twin.
+        QTest::newRow("a 10x15 no longer sold, its sold twin in no combination, Open Order")
+            << QStringList{ "103" } << "Unsold" << "en" << QStringList()
+            << QStringLiteral("1 × 10x15 (print): Its product &quot;10x15&quot; cannot be ordered: the lab "
+                              "accepts &quot;10x15&quot; in none of the product combinations it takes orders for.")
+            << "103";
     }
 
     // Mixing forbidden: a saved line whose product no group set holds is left out, at the
@@ -331,8 +340,11 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QStringList, kept);
         QFETCH(QString, leftOut);
+        QFETCH(QString, unsold);
         QString text = fixtureCatalogue();
         for (const auto& [id, group] : { std::pair<QString, QString>{ "101", "prints" },
+                                         std::pair<QString, QString>{ "102", "wall" },
+                                         std::pair<QString, QString>{ "103", "wall" },
                                          std::pair<QString, QString>{ "201", "wall" },
                                          std::pair<QString, QString>{ "501", "books" } }) {
             const int start = text.indexOf("<productID>" + id + "</productID>");
@@ -361,6 +373,12 @@ private slots:
         if (!name.isEmpty())
             cart->removeAllOrderItems(true);
 
+        if (!unsold.isEmpty()) {
+            const int at = text.indexOf("<productID>" + unsold + "</productID>");
+            text.replace(text.indexOf("<isPurchasable>1</isPurchasable>", at), 32,
+                         "<isPurchasable>0</isPurchasable>");
+            useCatalogue(text);
+        }
         KpTR::setSourceLanguage(language);
         useConfig("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>");
         KpGroupSetList::resetInstance();
