@@ -530,15 +530,21 @@ KpOrderItem* KpOrder::addComplexProduct(KpAbstractProduct* product, KpCPRContain
                                         bool edit)
 {
     // Asked for by ID (a saved product, the core API, a portal button) as by name: the product
-    // the lab sells, or a refusal before any editor opens.
-    product = productForLine(product);
-    if (!product)
+    // the lab sells, or a refusal before any editor opens.  Which product the cart takes in its
+    // place is told only once the cart lets it in.
+    KpAbstractProduct* const asked = product;
+    product = productForLine(asked, true);
+    if (!product) {
+        productForLine(asked);
         return nullptr;
+    }
     const QString name = product->name();
     if (!validProducts().contains(name)) {
         showInvalidProductDialog(name);
         return nullptr;
     }
+    if (product != asked)
+        productForLine(asked);
     // A product of the editor keeps its design in a working folder of its own: where none can
     // be made (a data folder that cannot be written, a full disc), the customer is told what
     // to do, and no line is added and no editor opened (its files would have no place).
