@@ -157,6 +157,15 @@ QStringList KpGroupSetList::validProducts(QStringList* cartProducts) const
     return result;
 }
 
+bool KpGroupSetList::inNoCombination(const QString& productName) const
+{
+    if (!used())
+        return false;
+    // An empty cart allows every product of every set.
+    QStringList emptyCart;
+    return !validProducts(&emptyCart).contains(productName);
+}
+
 bool KpGroupSetList::updateViaNet(KpNetworking* networking)
 {
     if (!networking || !networking->updateGroupSetList()) {

@@ -24,6 +24,9 @@ public:
     bool used() const;
     // The product names that may be chosen for a cart holding products of the given names.
     QStringList validProducts(QStringList* cartProducts) const;
+    // True when the sets are in use and none of them holds the product: the lab accepts it in
+    // none of the product combinations it takes orders for, whatever else the cart holds.
+    bool inNoCombination(const QString& productName) const;
 
     // Asks the networking object for the group sets; on success reads the file again.
     bool updateViaNet(KpNetworking* networking);

@@ -6,6 +6,7 @@
 #include "KpApplicationConfig.h"
 #include "KpCropRatio.h"
 #include "KpCPRContainer.h"
+#include "KpGroupSetList.h"
 #include "KpConfig.h"
 #include "KpMessageBox.h"
 #include "KpMessageText.h"
@@ -784,6 +785,8 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
             leaveOutForProduct(notOffered(fields.at(4) == QLatin1String("-") ? productID : fields.at(4)));
             continue;
         }
+        // The unsold product whose sold twin the line takes, told once the line is in the cart.
+        QString soldInstead;
         if (!catalogue->offeredProduct(productID)) {
             // The line takes the product of its name that the lab sells (a product of the
             // editor keeps its design), and the customer hears which once the cart is read.
@@ -795,8 +798,7 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 leaveOutForProduct(notOffered(product->name()));
                 continue;
             }
-            if (!takenInstead.contains(productID))
-                takenInstead << productID;
+            soldInstead = productID;
             product = sold;
             productID = sold->productID();
         }
@@ -807,11 +809,17 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
                 ratio->setProduct(product);
         }
         if (!validProducts().contains(product->name())) {
+            // A product that no group set holds goes with nothing, also in an empty cart.
+            const bool inNone = KpGroupSetList::instance()->inNoCombination(product->name());
             leaveOutForProduct(KpPLUGIN::KpMessageText::fill(
-                loadText("Its product \"%1\" cannot be ordered together with the products before it "
-                         "in the shopping cart.",
-                         "@Sein Produkt \"%1\" kann nicht zusammen mit den Produkten davor im "
-                         "Warenkorb bestellt werden."),
+                inNone ? loadText("Its product \"%1\" cannot be ordered: the lab accepts \"%1\" in none "
+                                  "of the product combinations it takes orders for.",
+                                  "@Sein Produkt \"%1\" kann nicht bestellt werden: Das Labor nimmt \"%1\" "
+                                  "in keiner der Produktzusammenstellungen an, die es bestellen lässt.")
+                       : loadText("Its product \"%1\" cannot be ordered together with the products before "
+                                  "it in the shopping cart.",
+                                  "@Sein Produkt \"%1\" kann nicht zusammen mit den Produkten davor im "
+                                  "Warenkorb bestellt werden."),
                 product->name()).text());
             continue;
         }
@@ -857,6 +865,8 @@ bool KpAbstractOrder::load(const QString& name, bool clear)
         }
         item->setProductID(productID);
         item->setCropRect(crop);
+        if (!soldInstead.isEmpty() && !takenInstead.contains(soldInstead))
+            takenInstead << soldInstead;
     }
 
     // The current-cart file is written again at the end of the load: when lines were left out,

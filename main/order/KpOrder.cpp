@@ -530,15 +530,21 @@ KpOrderItem* KpOrder::addComplexProduct(KpAbstractProduct* product, KpCPRContain
                                         bool edit)
 {
     // Asked for by ID (a saved product, the core API, a portal button) as by name: the product
-    // the lab sells, or a refusal before any editor opens.
-    product = productForLine(product);
-    if (!product)
+    // the lab sells, or a refusal before any editor opens.  Which product the cart takes in its
+    // place is told only once the cart lets it in.
+    KpAbstractProduct* const asked = product;
+    product = productForLine(asked, true);
+    if (!product) {
+        productForLine(asked);
         return nullptr;
+    }
     const QString name = product->name();
     if (!validProducts().contains(name)) {
         showInvalidProductDialog(name);
         return nullptr;
     }
+    if (product != asked)
+        productForLine(asked);
     // A product of the editor keeps its design in a working folder of its own: where none can
     // be made (a data folder that cannot be written, a full disc), the customer is told what
     // to do, and no line is added and no editor opened (its files would have no place).
@@ -1083,9 +1089,9 @@ void KpOrder::tellProductTakenInstead(const KpAbstractProduct* product)
 void KpOrder::tellDefaultSetByTheCart(const QString& taken, const QString& chosen, bool cartWasEmpty)
 {
     // In an empty cart every product of every combination the lab accepts may be ordered: a
-    // default moved there is in none of them.
+    // default moved there is in none of them, and no product in the cart keeps it out.
     const QString why =
-        cartWasEmpty
+        (cartWasEmpty || KpGroupSetList::instance()->inNoCombination(chosen))
             ? KpTR::TRANSLATE(tr("<qt>The pictures were added as \"%1\", not as your default product \"%2\": "
                                  "the lab accepts \"%2\" in none of the product combinations it takes "
                                  "orders for. New pictures are added as \"%1\"; you can choose another "

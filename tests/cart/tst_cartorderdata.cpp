@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 #include "KpOrder.h"
 #include "KpOrderItem.h"
 #include "KpProductList.h"
+#include "KpTR.h"
 
 using namespace CartTest;
 
@@ -228,8 +230,10 @@ private slots:
     void newCartMovesTheDefaultProductIntoTheGroupSets_data()
     {
         QTest::addColumn<bool>("cartFirst");
-        QTest::newRow("cart made before the catalogue is read, as at start") << true;
-        QTest::newRow("catalogue read before the cart is made") << false;
+        QTest::addColumn<bool>("printFirst");   // a 9x13 already in the cart
+        QTest::newRow("cart made before the catalogue is read, as at start") << true << false;
+        QTest::newRow("catalogue read before the cart is made") << false << false;
+        QTest::newRow("a print already in the cart") << false << true;
     }
     // With group sets on and a default product in no set, a new cart moves the default
     // product to one it allows before it adds with it: the first picture dropped into it is
@@ -237,6 +241,7 @@ private slots:
     void newCartMovesTheDefaultProductIntoTheGroupSets()
     {
         QFETCH(bool, cartFirst);
+        QFETCH(bool, printFirst);
         QString text = fixtureCatalogue();
         for (const auto& [id, group] : { std::pair<QString, QString>{ "101", "prints" },
                                          std::pair<QString, QString>{ "102", "prints" },
@@ -262,17 +267,22 @@ private slots:
             useCatalogue(text);
             cart = freshWatchedCart(tester);
         }
+        if (printFirst) {
+            QVERIFY(addLine(cart, "101"));
+            boxTexts().clear();
+        }
+        const int before = cart->rowCount();
 
         cart->addFiles({ picturePath("first.jpg") }, true, nullptr);
         // The customer learns which product the pictures got, and that the default chosen is
-        // in none of the combinations the lab accepts.
+        // in none of the combinations the lab accepts (removing the print would not change it).
         QCOMPARE(boxTexts().size(), 1);
         QVERIFY2(boxTexts().first().startsWith(QStringLiteral("Product of the added pictures.|")), qPrintable(boxTexts().first()));
         QVERIFY2(boxTexts().first().contains(QStringLiteral("the lab accepts \"Poster")), qPrintable(boxTexts().first()));
         QVERIFY2(boxTexts().first().contains(QStringLiteral("in none of the product combinations it takes orders for")),
                  qPrintable(boxTexts().first()));
-        QCOMPARE(cart->rowCount(), 1);
-        QCOMPARE(cart->orderItems().first()->productID(), QStringLiteral("101"));
+        QCOMPARE(cart->rowCount(), before + 1);
+        QCOMPARE(cart->orderItems().constLast()->productID(), QStringLiteral("101"));
         QVERIFY(cart->validProducts().contains(KpProductList::productList()->defaultProduct()));
 
         KpConfig::instance()->setPreferedFormat(preferred);
@@ -280,6 +290,114 @@ private slots:
         useConfig(QString());
         KpGroupSetList::resetInstance();
         useCatalogue(QString());
+    }
+
+    void lineOfAProductInNoCombinationIsLeftOutForThatReason_data()
+    {
+        QTest::addColumn<QStringList>("saved");    // product IDs of the saved lines, in order
+        QTest::addColumn<QString>("name");         // the saved cart opened; empty: the start
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("leftOut");      // the box's entry of the line left out
+        QTest::addColumn<QString>("unsold");       // no longer sold when the cart is read again
+        const QString none = QStringLiteral(
+            "1 × Poster (poster): Its product &quot;Poster&quot; cannot be ordered: the lab accepts "
+            "&quot;Poster&quot; in none of the product combinations it takes orders for.");
+        const QString noneGerman = QStringLiteral(
+            "1 × Poster (poster): Sein Produkt &quot;Poster&quot; kann nicht bestellt werden: Das Labor "
+            "nimmt &quot;Poster&quot; in keiner der Produktzusammenstellungen an, die es bestellen lässt.");
+        QTest::newRow("a poster, the only line, at the start")
+            << QStringList{ "201" } << QString() << "en" << QStringList() << none << QString();
+        QTest::newRow("a poster, the only line, at the start, German")
+            << QStringList{ "201" } << QString() << "de" << QStringList() << noneGerman << QString();
+        QTest::newRow("a poster after a print, at the start")
+            << QStringList{ "101", "201" } << QString() << "en" << QStringList{ "101" } << none << QString();
+        QTest::newRow("a poster before a print, Open Order")
+            << QStringList{ "201", "101" } << "With a poster" << "en" << QStringList{ "101" } << none << QString();
+        // A product of a set that does not go with the lines before it keeps that reason.
+        QTest::newRow("a book after a print, at the start")
+            << QStringList{ "101", "501" } << QString() << "en" << QStringList{ "101" }
+            << QStringLiteral("1 × Photo book (book): Its product &quot;Photo book&quot; cannot be ordered "
+                              "together with the products before it in the shopping cart.")
+            << QString();
+        // The sold twin of a product no longer sold is in no combination either: the line is
+        // left out, and no box says that the cart took the twin.
+        QTest::newRow("a 10x15 no longer sold, its sold twin in no combination, Open Order")
+            << QStringList{ "103" } << "Unsold" << "en" << QStringList()
+            << QStringLiteral("1 × 10x15 (print): Its product &quot;10x15&quot; cannot be ordered: the lab "
+                              "accepts &quot;10x15&quot; in none of the product combinations it takes orders for.")
+            << "103";
+    }
+
+    // Mixing forbidden: a saved line whose product no group set holds is left out, at the
+    // start and when a saved cart is opened, saying that the lab accepts its product in no
+    // combination (nothing has to be before it); a line that only does not go with the lines
+    // before it is left out for that.
+    void lineOfAProductInNoCombinationIsLeftOutForThatReason()
+    {
+        QFETCH(QStringList, saved);
+        QFETCH(QString, name);
+        QFETCH(QString, language);
+        QFETCH(QStringList, kept);
+        QFETCH(QString, leftOut);
+        QFETCH(QString, unsold);
+        QString text = fixtureCatalogue();
+        for (const auto& [id, group] : { std::pair<QString, QString>{ "101", "prints" },
+                                         std::pair<QString, QString>{ "102", "wall" },
+                                         std::pair<QString, QString>{ "103", "wall" },
+                                         std::pair<QString, QString>{ "201", "wall" },
+                                         std::pair<QString, QString>{ "501", "books" } }) {
+            const int start = text.indexOf("<productID>" + id + "</productID>");
+            text.insert(text.indexOf("</product>", start),
+                        "<productGroups><productGroup><name>" + group
+                            + "</name></productGroup></productGroups>");
+        }
+        writeFile(KpConfig::instance()->addConfigPath("groupsets.xml"),
+                  "<content><groupset><groupsetID>1</groupsetID><productGroups><productGroup>"
+                  "<name>prints</name></productGroup></productGroups></groupset>"
+                  "<groupset><groupsetID>2</groupsetID><productGroups><productGroup>"
+                  "<name>books</name></productGroup></productGroups></groupset></content>");
+        auto restore = qScopeGuard([] {
+            KpTR::setSourceLanguage(QStringLiteral("en"));
+            QFile::remove(KpConfig::instance()->addConfigPath("groupsets.xml"));
+            useConfig(QString());
+            KpGroupSetList::resetInstance();
+            useCatalogue(QString());
+        });
+        // The lines were put in while the lab let products be mixed.
+        useCatalogue(text);
+        KpGroupSetList::resetInstance();
+        for (const QString& id : std::as_const(saved))
+            QVERIFY(addLine(cart, id, 1, id == "201" ? "poster.jpg" : id == "501" ? "book.jpg" : "print.jpg"));
+        QVERIFY(cart->save(name));
+        if (!name.isEmpty())
+            cart->removeAllOrderItems(true);
+
+        if (!unsold.isEmpty()) {
+            const int at = text.indexOf("<productID>" + unsold + "</productID>");
+            text.replace(text.indexOf("<isPurchasable>1</isPurchasable>", at), 32,
+                         "<isPurchasable>0</isPurchasable>");
+            useCatalogue(text);
+        }
+        KpTR::setSourceLanguage(language);
+        useConfig("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>");
+        KpGroupSetList::resetInstance();
+        tester.reset();
+        cart = KpTestSupport::freshCart(false);
+        boxTexts().clear();
+        QVERIFY(cart->load(name, true));
+        QCOMPARE(ids(cart), kept);
+        QCOMPARE(boxTexts().size(), 1);
+        const QString box = boxTexts().first();
+        QVERIFY2(box.startsWith(language == QLatin1String("de") ? QStringLiteral("Laden des Warenkorbes.|")
+                                                                 : QStringLiteral("Loading shopping cart.|")),
+                 qPrintable(box));
+        QVERIFY2(box.contains((language == QLatin1String("de") ? QStringLiteral("Nicht geladen:<br>")
+                                                               : QStringLiteral("Left out:<br>"))
+                              + leftOut),
+                 qPrintable(box));
+        QVERIFY2(!box.contains(QStringLiteral("before it")) || leftOut.contains(QStringLiteral("before it")),
+                 qPrintable(box));
     }
 
     void storeWithoutMatch()

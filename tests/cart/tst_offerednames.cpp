@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDomElement>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "CartTestSupport.h"
@@ -663,6 +664,41 @@ private slots:
         QCOMPARE(boxTexts(), sourceMoves ? QStringList{ takenBox(language) } : QStringList());
     }
 
+
+    void bookAskedForByItsIDInNoCombination_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("twin sold")
+            << "twin sold"
+            << QStringList{ QStringLiteral("Invalid Product.|<qt>You cannot combine the product \"Photo book A4\" "
+                                           "with the other products in the shopping cart.</qt>") };
+        QTest::newRow("no twin") << "no twin" << QStringList{ refusedBox(QStringLiteral("en")) };
+    }
+
+    // Mixing forbidden and no group set holding the photo books: a book asked for by the ID
+    // the lab no longer sells is refused, with no box saying that the cart takes its sold twin.
+    void bookAskedForByItsIDInNoCombination()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QStringList, boxes);
+        useConfig(QStringLiteral("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>"));
+        writeFile(KpConfig::instance()->addConfigPath(QStringLiteral("groupsets.xml")),
+                  KpTestSupport::readFile(QStringLiteral(KP_SOURCE_DIR "/resources/config/groupsets.xml")));
+        auto groupSets = qScopeGuard([] {
+            QFile::remove(KpConfig::instance()->addConfigPath(QStringLiteral("groupsets.xml")));
+            KpGroupSetList::resetInstance();
+        });
+        KpGroupSetList::resetInstance();
+        useCatalogue(bookList(variant));
+        KpOrder* cart = freshCart();
+        QVERIFY(KpGroupSetList::instance()->inNoCombination(QStringLiteral("Photo book A4")));
+        KpPLUGIN::KpNewComplexProductParameter parameter;
+        QVERIFY(!cart->addComplexProduct(KpProductList::productList()->findProductByID(QStringLiteral("5001")),
+                                         nullptr, false, parameter, false));
+        QCOMPARE(cart->rowCount(), 0);
+        QCOMPARE(boxTexts(), boxes);
+    }
 
     void picturesOfAProductAskedForByItsID_data()
     {
