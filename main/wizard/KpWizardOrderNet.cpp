@@ -277,6 +277,38 @@ void showStoredOrderBox(QMessageBox::Icon icon, const QString& title, const QStr
     box.exec();
 }
 
+// The box that the lab could not tell whether it placed the stored order: why (HTML), then what
+// the customer can do, naming the order number.
+void showOrderNotKnownBox(const QString& why, const QString& orderID, QWidget* parent)
+{
+    const QString orderNumber = orderID.toHtmlEscaped();
+    const QString what =
+        orderNumber.isEmpty()
+            ? KpTR::TRANSLATE(QCoreApplication::translate("KpWizardOrderNet",
+                                                          "Please look for the lab's confirmation e-mail or ask the "
+                                                          "lab before you order the same pictures again."),
+                              QCoreApplication::translate("KpWizardOrderNet",
+                                                          "@Bitte sehen Sie nach der Bestätigungsmail des Labors oder "
+                                                          "fragen Sie beim Labor nach, bevor Sie dieselben Bilder noch "
+                                                          "einmal bestellen."))
+            : KpTR::TRANSLATE(QCoreApplication::translate("KpWizardOrderNet",
+                                                          "Please look for the lab's confirmation e-mail or ask the "
+                                                          "lab, naming the order number %1, before you order the same "
+                                                          "pictures again."),
+                              QCoreApplication::translate("KpWizardOrderNet",
+                                                          "@Bitte sehen Sie nach der Bestätigungsmail des Labors oder "
+                                                          "fragen Sie beim Labor unter Angabe der Auftragsnummer %1 "
+                                                          "nach, bevor Sie dieselben Bilder noch einmal bestellen."))
+                  .arg(orderNumber);
+    showStoredOrderBox(QMessageBox::Warning,
+                       KpTR::TRANSLATE(QCoreApplication::translate("KpWizardOrderNet",
+                                                                   "Whether your order was placed is not known."),
+                                       QCoreApplication::translate("KpWizardOrderNet",
+                                                                   "@Ob Ihr Auftrag angenommen wurde, ist nicht "
+                                                                   "bekannt.")),
+                       why + QLatin1Char(' ') + what, QStringLiteral("storedOrderUnknownBox"), parent);
+}
+
 } // namespace
 
 bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, KpNetworking* net)
@@ -314,6 +346,29 @@ bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, Kp
         qWarning() << "KpWizardOrderNet::giveUpInterruptedOrder --- the interrupted order is no longer open; the lab "
                       "is asked what became of it.";
         const Settled settled = settleStoredOrder(cart, parent, net);
+        if (settled == Settled::NotReached) {
+            // Not cancelled, and not known whether placed: the stored order stays, to be asked
+            // about again, and nothing is offered over it.
+            qWarning() << "KpWizardOrderNet::giveUpInterruptedOrder --- the lab was not reached for the question; "
+                          "the stored order stays.";
+            showOrderNotKnownBox(
+                KpTR::TRANSLATE(tr("The interrupted order could not be cancelled: the lab's server answered that %1 is "
+                                   "no longer open there, so the lab may have placed it. Then the server could not be "
+                                   "reached or gave no answer, so it could not be asked whether it did. The program "
+                                   "asks the lab again the next time you order or start the program, and tells you. "
+                                   "Your shopping cart is kept."),
+                                tr("@Der unterbrochene Auftrag konnte nicht abgebrochen werden: Der Server des Labors "
+                                   "hat geantwortet, dass %1 dort nicht mehr offen ist; deshalb hat das Labor ihn "
+                                   "möglicherweise angenommen. Danach war der Server nicht erreichbar oder hat keine "
+                                   "Antwort gegeben, deshalb konnte er nicht gefragt werden, ob er ihn angenommen hat. "
+                                   "Das Programm fragt beim Labor erneut nach, wenn Sie das nächste Mal bestellen oder "
+                                   "das Programm starten, und teilt es Ihnen mit. Ihr Warenkorb bleibt erhalten."))
+                    .arg(orderID.isEmpty()
+                             ? KpTR::TRANSLATE(tr("your last order"), tr("@Ihr letzter Auftrag"))
+                             : KpTR::TRANSLATE(tr("your order %1"), tr("@Ihr Auftrag %1")).arg(orderID.toHtmlEscaped())),
+                orderID, parent);
+            return false;
+        }
         return settled == Settled::NotPlaced || settled == Settled::None;
     }
     const QString askedAgain = KpTR::TRANSLATE(
@@ -379,7 +434,6 @@ bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, Kp
 bool KpWizardOrderNet::tellStoredOrder(const KpNetworking::StoredOrder& answer, QWidget* parent)
 {
     const QString order = yourOrder(answer.orderID.toHtmlEscaped());
-    const QString orderNumber = answer.orderID.toHtmlEscaped();
     switch (answer.state) {
     case KpNetworking::StoredOrder::Placed:
         showStoredOrderBox(
@@ -448,22 +502,7 @@ bool KpWizardOrderNet::tellStoredOrder(const KpNetworking::StoredOrder& answer, 
                                      "angeben, ob der Auftrag angenommen wurde, und der Auftrag kann von hier aus weder "
                                      "fortgesetzt noch abgebrochen werden."))
                       .arg(order);
-        const QString what =
-            orderNumber.isEmpty()
-                ? KpTR::TRANSLATE(tr("Please look for the lab's confirmation e-mail or ask the lab before you order "
-                                     "the same pictures again."),
-                                  tr("@Bitte sehen Sie nach der Bestätigungsmail des Labors oder fragen Sie beim Labor "
-                                     "nach, bevor Sie dieselben Bilder noch einmal bestellen."))
-                : KpTR::TRANSLATE(tr("Please look for the lab's confirmation e-mail or ask the lab, naming the order "
-                                     "number %1, before you order the same pictures again."),
-                                  tr("@Bitte sehen Sie nach der Bestätigungsmail des Labors oder fragen Sie beim Labor "
-                                     "unter Angabe der Auftragsnummer %1 nach, bevor Sie dieselben Bilder noch einmal "
-                                     "bestellen."))
-                      .arg(orderNumber);
-        showStoredOrderBox(QMessageBox::Warning,
-                           KpTR::TRANSLATE(tr("Whether your order was placed is not known."),
-                                           tr("@Ob Ihr Auftrag angenommen wurde, ist nicht bekannt.")),
-                           why + QLatin1Char(' ') + what, QStringLiteral("storedOrderUnknownBox"), parent);
+        showOrderNotKnownBox(why, answer.orderID, parent);
         return true;
     }
     default:
