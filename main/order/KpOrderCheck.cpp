@@ -2,6 +2,7 @@
 
 #include "KpCPRContainer.h"
 #include "KpCustomersInput.h"
+#include "KpImage.h"
 #include "KpMainWindow.h"
 #include "KpOfflineClientFactory.h"
 #include "KpOrder.h"
@@ -13,12 +14,14 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QProgressDialog>
 
 #include <memory>
+#include <utility>
 
 namespace KpOrderCheck {
 
@@ -55,8 +58,14 @@ struct Run final : KpQuitHandler
 };
 
 Run* current = nullptr;
+int quietTime = 400;
 
 } // namespace
+
+int setQuietTime(int milliseconds)
+{
+    return std::exchange(quietTime, qMax(0, milliseconds));
+}
 
 State state()
 {
@@ -72,11 +81,17 @@ Outcome judgeBooks(KpOrder* order)
         return Outcome::Busy;
     }
     QList<QPointer<KpOrderItem>> books;
+    // Each picture once, however many lines print it.
+    QList<KpImagePtr> pictures;
     for (KpOrderItem* item : order->orderItems()) {
-        if (isBook(item))
+        if (isBook(item)) {
             books << item;
+        } else if (const KpImagePtr picture = item ? item->image() : KpImagePtr();
+                   picture && !pictures.contains(picture)) {
+            pictures << picture;
+        }
     }
-    if (books.isEmpty())
+    if (books.isEmpty() && pictures.isEmpty())
         return Outcome::Judged;
     const QList<KpOrderItem*> linesBefore = order->orderItems();
 
@@ -95,47 +110,75 @@ Outcome judgeBooks(KpOrder* order)
     };
 
     const QString label = text("Checking the order ...", "@Die Bestellung wird geprüft ...");
+    const int steps = int(pictures.size() + books.size());
     std::unique_ptr<QProgressDialog> progress;
-    if (myFactory) {
-        progress.reset(myFactory->createProgressDialog(label, int(books.size()), nullptr, true));
-        // In server mode the factory's progress shows nothing, as nobody watches the work of
-        // a request; an order the customer started at the window is checked before the
-        // customer's eyes, and holds the cart still like everywhere else.
-        if (KpCustomersInput::active() && progress->isHidden()) {
+    int checked = 0;
+    const auto showProgress = [&] {
+        if (myFactory) {
+            progress.reset(myFactory->createProgressDialog(label, steps, nullptr, true));
+            // In server mode the factory's progress shows nothing, as nobody watches the work
+            // of a request; an order the customer started at the window is checked before the
+            // customer's eyes, and holds the cart still like everywhere else.
+            if (KpCustomersInput::active() && progress->isHidden()) {
+                progress->setMinimumDuration(0);
+                progress->show();
+            }
+        } else {
+            progress = std::make_unique<QProgressDialog>(label, text("Cancel", "@Abbrechen"), 0, steps);
+            progress->setWindowModality(Qt::ApplicationModal);
             progress->setMinimumDuration(0);
-            progress->show();
+            progress->setValue(0);
         }
-    } else {
-        progress = std::make_unique<QProgressDialog>(label, text("Cancel", "@Abbrechen"), 0,
-                                                     int(books.size()));
-        progress->setWindowModality(Qt::ApplicationModal);
-        progress->setMinimumDuration(0);
-        progress->setValue(0);
-    }
-    progress->setObjectName(QStringLiteral("orderCheckProgress"));
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    run.progress = progress.get();
+        progress->setObjectName(QStringLiteral("orderCheckProgress"));
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->setValue(checked);
+        run.progress = progress.get();
+    };
+    // Books take seconds each: their progress shows at once. The pictures' copies take long
+    // only the first time in a run: their progress shows once the check takes longer than a
+    // moment. Until it shows nothing else runs, so nothing can change the cart meanwhile.
+    if (!books.isEmpty())
+        showProgress();
     current = &run;
     KpMainWindow::notifyQuit(&run);
     const auto done = qScopeGuard([] { current = nullptr; });
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    int judged = 0;
-    for (const QPointer<KpOrderItem>& book : std::as_const(books)) {
-        QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    const auto step = [&] {
+        if (!progress && clock.elapsed() >= quietTime)
+            showProgress();
+        if (progress)
+            QCoreApplication::processEvents();
         editorOpened();
-        if (run.stopped())
+        return !run.stopped();
+    };
+    for (const KpImagePtr& picture : std::as_const(pictures)) {
+        if (!step())
+            break;
+        // Good, or made again from its original; a copy that is neither is named with its line
+        // once the check is done.
+        picture->restoreStoreCopy(KpImage::CopyCheck::Full);
+        ++checked;
+        if (progress)
+            progress->setValue(checked);
+    }
+    for (const QPointer<KpOrderItem>& book : std::as_const(books)) {
+        if (!step())
             break;
         // A line taken out of the cart meanwhile is not judged.
         if (book && order->orderItems().contains(book.data()))
             KpProductVerdict::judgeBeforeTheOrder(book.data());
-        progress->setValue(++judged);
+        progress->setValue(++checked);
     }
-    QCoreApplication::processEvents();
+    if (progress)
+        QCoreApplication::processEvents();
     editorOpened();
     QApplication::restoreOverrideCursor();
-    progress->hide();
+    if (progress)
+        progress->hide();
     if (!run.quitting && (run.changed || order->orderItems() != linesBefore)) {
         qWarning() << "KpOrderCheck::judgeBooks --- WARNING: the shopping cart changed while the "
                       "order was checked; the order is not started.";

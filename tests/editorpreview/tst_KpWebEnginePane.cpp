@@ -24,6 +24,11 @@ class tst_KpWebEnginePane : public QObject
 {
     Q_OBJECT
 
+public:
+    // Qt WebEngine needs shared GL contexts before the application exists (the launcher sets
+    // the same).
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
 private slots:
     void initTestCase();
     void linksAndFiles();
@@ -108,14 +113,5 @@ void tst_KpWebEnginePane::linksAndFiles()
 #endif
 }
 
-int main(int argc, char** argv)
-{
-    // Qt WebEngine needs shared GL contexts before the application exists (the launcher sets
-    // the same).
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    tst_KpWebEnginePane test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QTEST_MAIN(tst_KpWebEnginePane)
 #include "tst_KpWebEnginePane.moc"

@@ -152,6 +152,14 @@ private:
     // counts given (empty: as shipped), and that catalogue fetched from it.
     bool startLab(KpDemoServerProcess& server, const QString& pages5001 = QString(),
                   const QString& pages5002 = QString());
+    // The start of a test of books made in the real product editor: the built editor in place of
+    // the test plug-in and the demo lab started (startLab). False where the test cannot go on:
+    // skipped where the editor is not built, failed where the lab could not be started.
+    bool editorAndLab(KpDemoServerProcess& server, const QString& pages5001 = QString(),
+                      const QString& pages5002 = QString());
+    // editorAndLab, and a 24-page book (5001) with the blue photo made in the editor and left
+    // to the cart: its line, null where the test cannot go on.
+    KpOrderItem* bookAndLab(KpDemoServerProcess& server);
     // A new book of the product, made in the real editor with a picture (none without one)
     // and left to the cart.
     KpOrderItem* makeBook(const QString& productID, const KpImagePtr& picture);
@@ -223,6 +231,8 @@ void TestProductPluginMode::init()
 
 void TestProductPluginMode::cleanup()
 {
+    // A test that serves the core API (server mode) ends it here.
+    KpConfig::instance()->setInDeamonMode(false);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     KpPLUGIN::KpMessageBox::setAnswerPolicy({});
     if (mode->editedLine())
@@ -551,6 +561,30 @@ bool TestProductPluginMode::installBuiltEditor()
     return true;
 }
 
+bool TestProductPluginMode::editorAndLab(KpDemoServerProcess& server, const QString& pages5001,
+                                         const QString& pages5002)
+{
+    if (!installBuiltEditor()) {
+        QTest::qSkip("the product editor is not built", __FILE__, __LINE__);
+        return false;
+    }
+    if (!startLab(server, pages5001, pages5002)) {
+        QTest::qFail("the demo lab with its catalogue could not be started", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+KpOrderItem* TestProductPluginMode::bookAndLab(KpDemoServerProcess& server)
+{
+    if (!editorAndLab(server))
+        return nullptr;
+    KpOrderItem* book = makeBook(QStringLiteral("5001"), bluePicture());
+    if (!book)
+        QTest::qFail("the book could not be made in the editor", __FILE__, __LINE__);
+    return book;
+}
+
 void TestProductPluginMode::realEditorOpensAndLeaves()
 {
     if (!installBuiltEditor())
@@ -766,24 +800,9 @@ public:
 // server hears of no order.
 void TestProductPluginMode::bookThatLostPagesIsStoppedBeforeTheWizard()
 {
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(server.start(QString(), { QStringLiteral("--catalogue"),
-                                      QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml") }));
-    const QString url = QString::fromLatin1(server.endpoint());
-    PluginTest::useLabElements({ { QStringLiteral("varnserviceurl_http"), url },
-                                 { QStringLiteral("varnserviceurl_https"), url },
-                                 { QStringLiteral("varnserviceurl_upload"), url },
-                                 { QStringLiteral("sileserviceurl"), url } });
-    KpNetworkingVARN::resetClassState();
-    {
-        KpNetworkingVARN net;
-        QVERIFY(net.requestSessionID(nullptr));
-        QVERIFY2(net.updateProductList(), qPrintable(net.getErrorString()));
-        net.closeSession();
-    }
-    KpProductList::resetInstance();
+    if (!editorAndLab(server))
+        return;
     QVERIFY(KpProductList::productList()->findProductByID(QStringLiteral("5001")));
     const KpImagePtr image = bluePicture();
     QVERIFY(image);
@@ -1083,10 +1102,9 @@ void TestProductPluginMode::bookOfATemplateOfOtherPageCountIsOrdered()
     QFETCH(QString, pages);
     QFETCH(int, pdfPages);
     QFETCH(QString, title);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server, pages, pages));
+    if (!editorAndLab(server, pages, pages))
+        return;
     KpImagePtr image;
     if (pdfPages >= 0) {
         // A photo of fine grain, which no compression makes small.
@@ -1199,10 +1217,9 @@ void TestProductPluginMode::damagedBookIsStoppedBeforeTheWizardEveryTime()
     QFETCH(QString, damage);
     QFETCH(QString, error);
     QFETCH(QString, advice);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     const KpImagePtr image = bluePicture();
     QVERIFY(image);
     KpOrderItem* sound = makeBook(QStringLiteral("5001"), image);
@@ -1294,10 +1311,9 @@ void TestProductPluginMode::damagedPictureOnTheBooksPages()
     QFETCH(QString, damage);
     QFETCH(QString, from);
     QFETCH(QString, original);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     const KpImagePtr image = bluePicture();
     QVERIFY(image);
     const QString photoFile = tmp->filePath(QStringLiteral("blue.jpg"));
@@ -1365,10 +1381,9 @@ void TestProductPluginMode::damagedPictureOnTheBooksPages()
 // and the first book is not held against.
 void TestProductPluginMode::emptyBookIsStoppedBeforeTheWizardEveryTime()
 {
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     const KpImagePtr image = bluePicture();
     QVERIFY(image);
     KpOrderItem* filled = makeBook(QStringLiteral("5002"), image);
@@ -1453,12 +1468,10 @@ void TestProductPluginMode::bookOrderedWhereItsFilesCannotBeWrittenGivesOneBox()
 {
     QFETCH(QString, road);
     QFETCH(bool, fullDisc);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
-    KpOrderItem* book = makeBook(QStringLiteral("5001"), bluePicture());
-    QVERIFY(book);
+    KpOrderItem* book = bookAndLab(server);
+    if (!book)
+        return;
     if (fullDisc)
         QVERIFY(KpTestSupport::writeFile(book->container()->path() + QStringLiteral("/layout.xml"), QByteArray()));
     KpOrder::setFreeSpaceProvider([fullDisc](const QString&, double& total, double& free) {
@@ -1526,12 +1539,10 @@ void TestProductPluginMode::bookTheEditorCannotMakeGivesOneBox()
 {
     QFETCH(QString, road);
     QFETCH(bool, loaded);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
-    KpOrderItem* book = makeBook(QStringLiteral("5001"), bluePicture());
-    QVERIFY(book);
+    KpOrderItem* book = bookAndLab(server);
+    if (!book)
+        return;
     const QString name = KpProductList::instance()->fullProductName(QStringLiteral("5001"));
     QVERIFY(!name.isEmpty());
     const QString copies = QDir(KpImageSettings::optimizedImageDirectory()).absolutePath();
@@ -1602,12 +1613,10 @@ void TestProductPluginMode::bookTheEditorCannotMakeGivesOneBox()
 // before, and the editor stays open with the book, which is not handed over.
 void TestProductPluginMode::bookPutInBasketOnAFullDiscStaysInTheEditor()
 {
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     KpConfig::instance()->setInDeamonMode(true);
-    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
     bool opened = false;
     KpOrderItem* line = newLine(QStringLiteral("5001"), true, &opened);
     QVERIFY(opened);
@@ -1634,12 +1643,10 @@ void TestProductPluginMode::bookPutInBasketOnAFullDiscStaysInTheEditor()
 // "Put in Basket" writes it (the basket never gets a book whose design is only in memory).
 void TestProductPluginMode::bookNotSavedWhenMadeIsSavedWhenPutInBasket()
 {
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     KpConfig::instance()->setInDeamonMode(true);
-    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
     bool opened = false;
     KpOrderItem* line = nullptr;
@@ -1660,12 +1667,10 @@ void TestProductPluginMode::bookNotSavedWhenMadeIsSavedWhenPutInBasket()
 // left, and once there is room again "Put in Basket" writes the title the customer gave.
 void TestProductPluginMode::titleGivenOnAFullDiscIsWrittenWhenPutInBasket()
 {
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     KpConfig::instance()->setInDeamonMode(true);
-    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
     // Its file is longer than the 100 bytes the full disc takes of a file.
     const QString title = QStringLiteral("Sommerferien an der Müritz mit Oma, Opa und den Kindern, "
                                          "Juli und August 2026, mit dem Boot auf dem See");
@@ -1691,19 +1696,32 @@ void TestProductPluginMode::titleGivenOnAFullDiscIsWrittenWhenPutInBasket()
 namespace {
 
 // Records every message box shown while work runs, the editor's own (its library keeps its
-// own copy of the box) and the program's alike, as "text|informative text", and answers each
-// with its button captioned answer, else with OK.
-QStringList shownBoxesWhile(const std::function<void()>& work, const QString& answer = QString())
+// own copy of the box) and the program's alike, as "text|informative text", and answers them
+// in turn with the buttons captioned answers, the last answer staying for the boxes after it;
+// a box without that button is answered with OK, else with Escape. patience: a box counts only
+// once it has been shown that long (milliseconds), so one that closes by itself before (a box
+// shown in server mode at no click of the customer) is not recorded.
+QStringList shownBoxesWhile(const std::function<void()>& work, QStringList answers = QStringList(),
+                            int patience = 0)
 {
     QStringList shown;
     QTimer watch;
     watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&shown, &answer] {
+    QObject::connect(&watch, &QTimer::timeout, [&shown, &answers, patience] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || box->property("kpRecorded").toBool())
             return;
+        if (patience > 0) {
+            if (!box->property("kpSeen").isValid()) {
+                box->setProperty("kpSeen", QDateTime::currentMSecsSinceEpoch());
+                return;
+            }
+            if (QDateTime::currentMSecsSinceEpoch() - box->property("kpSeen").toLongLong() < patience)
+                return;
+        }
         box->setProperty("kpRecorded", true);
         shown << box->text() + QLatin1Char('|') + box->informativeText();
+        const QString answer = answers.size() > 1 ? answers.takeFirst() : answers.value(0);
         QAbstractButton* choice = box->button(QMessageBox::Ok);
         for (QAbstractButton* button : box->buttons()) {
             if (!answer.isEmpty() && button->text() == answer)
@@ -1741,10 +1759,9 @@ void TestProductPluginMode::bookWhoseFolderCannotBeWrittenIsNotOrdered_data()
 void TestProductPluginMode::bookWhoseFolderCannotBeWrittenIsNotOrdered()
 {
     QFETCH(QString, road);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     KpOrderItem* book = makeBook(QStringLiteral("5002"), grainPicture());
     QVERIFY(book);
     const QString folder = book->container()->path();
@@ -1827,10 +1844,9 @@ void TestProductPluginMode::bookWhoseFolderCannotBeWrittenIsNotOrdered()
 // what to do (before, nothing was said at all).
 void TestProductPluginMode::pageTemplateOnAFullDiscIsToldInOneBox()
 {
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     bool opened = false;
     KpConfig::instance()->setInDeamonMode(true);
     newLine(QStringLiteral("5001"), true, &opened);
@@ -1892,12 +1908,10 @@ void TestProductPluginMode::bookDismissedOnAFullDiscCanBeLeft_data()
 void TestProductPluginMode::bookDismissedOnAFullDiscCanBeLeft()
 {
     QFETCH(bool, roomAgain);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
-    KpOrderItem* line = makeBook(QStringLiteral("5001"), bluePicture());
-    QVERIFY(line);
+    KpOrderItem* line = bookAndLab(server);
+    if (!line)
+        return;
     const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
     const QByteArray made = KpTestSupport::readFile(layout);
     KpConfig::instance()->setInDeamonMode(true);
@@ -1916,7 +1930,7 @@ void TestProductPluginMode::bookDismissedOnAFullDiscCanBeLeft()
     QStringList boxes;
     // Dismissed, then Cancel in the box: the book stays, its file as it was.
     QVERIFY(KpTestSupport::onAFullDisc(100, [&] {
-        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
+        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, { QStringLiteral("Dismiss changes") });
     }));
     QCoreApplication::sendPostedEvents(window);
     QCOMPARE(boxes, (QStringList{ QStringLiteral("Dismiss changes.|Do you really want to dismiss all changes?"),
@@ -1927,7 +1941,7 @@ void TestProductPluginMode::bookDismissedOnAFullDiscCanBeLeft()
     QCOMPARE(KpTestSupport::readFile(layout), changed);
 
     if (roomAgain) {
-        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
+        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, { QStringLiteral("Dismiss changes") });
         QCoreApplication::sendPostedEvents(window);
         QCOMPARE(boxes, QStringList());
         QVERIFY(ended);
@@ -1940,7 +1954,7 @@ void TestProductPluginMode::bookDismissedOnAFullDiscCanBeLeft()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("left without the last changes")));
     QVERIFY(KpTestSupport::onAFullDisc(100, [&] {
-        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("End without saving"));
+        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, { QStringLiteral("End without saving") });
     }));
     QCoreApplication::sendPostedEvents(window);
     QCOMPARE(boxes, QStringList{ notSaved });
@@ -1954,12 +1968,10 @@ void TestProductPluginMode::bookDismissedOnAFullDiscCanBeLeft()
 // customer asked for. No second box, and the editor does not hold the program.
 void TestProductPluginMode::bookChangedOnlyOnAFullDiscIsLeftWhenDismissed()
 {
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
-    KpOrderItem* line = makeBook(QStringLiteral("5001"), bluePicture());
-    QVERIFY(line);
+    KpOrderItem* line = bookAndLab(server);
+    if (!line)
+        return;
     const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
     const QByteArray made = KpTestSupport::readFile(layout);
     KpProductPluginInterface* editor = nullptr;
@@ -1983,7 +1995,7 @@ void TestProductPluginMode::bookChangedOnlyOnAFullDiscIsLeftWhenDismissed()
     QStringList boxes;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
     QVERIFY(KpTestSupport::onAFullDisc(100, [&] {
-        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, QStringLiteral("Dismiss changes"));
+        boxes = shownBoxesWhile([&] { ended = editor->endEdit(true); }, { QStringLiteral("Dismiss changes") });
     }));
     QCoreApplication::sendPostedEvents(window);
     QCOMPARE(boxes, QStringList{ QStringLiteral("Dismiss changes.|Do you really want to dismiss all changes?") });
@@ -1991,47 +2003,6 @@ void TestProductPluginMode::bookChangedOnlyOnAFullDiscIsLeftWhenDismissed()
     QCOMPARE(mode->editedLine(), nullptr);
     QCOMPARE(KpTestSupport::readFile(layout), made);
 }
-
-namespace {
-
-// Records the message boxes that wait for an answer while work runs (a box that closes by
-// itself in server mode is gone before it counts), as "text|informative text", and answers
-// them in turn with the buttons captioned answers (OK or Escape when none is left).
-QStringList waitingBoxesWhile(const std::function<void()>& work, QStringList answers)
-{
-    QStringList shown;
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&shown, &answers] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->property("kpRecorded").toBool())
-            return;
-        if (!box->property("kpSeen").isValid()) {
-            box->setProperty("kpSeen", QDateTime::currentMSecsSinceEpoch());
-            return;
-        }
-        if (QDateTime::currentMSecsSinceEpoch() - box->property("kpSeen").toLongLong() < 300)
-            return;
-        box->setProperty("kpRecorded", true);
-        shown << box->text() + QLatin1Char('|') + box->informativeText();
-        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
-        QAbstractButton* choice = answer.isEmpty() ? box->button(QMessageBox::Ok) : nullptr;
-        for (QAbstractButton* button : box->buttons()) {
-            if (!answer.isEmpty() && button->text() == answer)
-                choice = button;
-        }
-        if (choice)
-            QMetaObject::invokeMethod(choice, "click", Qt::QueuedConnection);
-        else
-            QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
-    });
-    watch.start();
-    work();
-    QCoreApplication::sendPostedEvents();
-    return shown;
-}
-
-} // namespace
 
 // Server mode (the program serves the core API), a cart book changed while the disc takes no
 // more bytes: the change is not in its files. Every way out says so in a box that waits at the
@@ -2089,12 +2060,10 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
     QFETCH(QStringList, answers);
     QFETCH(QStringList, boxes);
     QFETCH(bool, ends);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
-    KpOrderItem* line = makeBook(QStringLiteral("5001"), bluePicture());
-    QVERIFY(line);
+    KpOrderItem* line = bookAndLab(server);
+    if (!line)
+        return;
     const QString layout = line->container()->path() + QStringLiteral("/layout.xml");
     // The application object's record of the customer's input, as the program keeps it.
     KpCustomersInput::Tracker input(qApp);
@@ -2151,7 +2120,7 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
     if (!during.isEmpty())
         request.start();
     QVERIFY(onTheDisc([&] {
-        shown = waitingBoxesWhile([&] {
+        shown = shownBoxesWhile([&] {
             if (road == QLatin1String("closeSession")) {
                 const KpCustomersInput::ServedRequest request;
                 KpCoreAPI::instance()->closeSession(QString(), rc);
@@ -2172,7 +2141,7 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
                 ended = window->close();
             else
                 ended = editor->endEdit(road.startsWith(QLatin1String("dismiss")));
-        }, answers);
+        }, answers, 300);
     }));
     QCoreApplication::sendPostedEvents(window);
     QCOMPARE(shown, boxes);
@@ -2208,12 +2177,10 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
 // neither the general "could not be copied" nor the shopping cart's.
 void TestProductPluginMode::picturesAddedOnAFullDiscAreToldInOneBox()
 {
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     KpConfig::instance()->setInDeamonMode(true);
-    auto daemonOff = qScopeGuard([] { KpConfig::instance()->setInDeamonMode(false); });
     bool opened = false;
     KpOrderItem* line = newLine(QStringLiteral("5001"), true, &opened);
     QVERIFY(opened);
@@ -2265,10 +2232,9 @@ void TestProductPluginMode::smallBooksAreStoppedAtTheFirstOrder_data()
 void TestProductPluginMode::smallBooksAreStoppedAtTheFirstOrder()
 {
     QFETCH(QString, way);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     const KpImagePtr coverImage = plainPicture(QStringLiteral("cover.jpg"), QSize(1200, 900), QColor(60, 140, 200));
     QVERIFY(coverImage);
     KpOrderItem* filled = filledBook();
@@ -2319,10 +2285,9 @@ void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder_da
 void TestProductPluginMode::bookRefusedAtOrderTimeIsStoppedBeforeTheNextOrder()
 {
     QFETCH(QString, road);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     const KpImagePtr smallImage = plainPicture();
     QVERIFY(smallImage);
     KpOrderItem* filled = filledBook();
@@ -2449,10 +2414,9 @@ void TestProductPluginMode::bookRepairedWhileClosedIsNotMarkedAtTheNextStart()
 {
     QFETCH(QString, damage);
     QFETCH(bool, repaired);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     const bool tooSmall = damage == QLatin1String("too small");
     KpImagePtr image = bluePicture();
     if (tooSmall)
@@ -2555,10 +2519,9 @@ void TestProductPluginMode::emptyBookAndItsCopyKeepOneMark()
     QFETCH(QString, refusal);
     QFETCH(QString, box);
     QFETCH(QString, basket);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     KpTR::setSourceLanguage(language);
     auto englishAgain = qScopeGuard([] { KpTR::setSourceLanguage(QStringLiteral("en")); });
 
@@ -2639,10 +2602,9 @@ void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether_data()
 void TestProductPluginMode::booksRefusedAtOrderTimeAreNamedTogether()
 {
     QFETCH(QString, road);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     const KpImagePtr smallImage = plainPicture();
     QVERIFY(smallImage);
     KpOrderItem* filled = filledBook();
@@ -2779,10 +2741,9 @@ void TestProductPluginMode::editorsBoxNamesTheTitleAsItStands_data()
 void TestProductPluginMode::editorsBoxNamesTheTitleAsItStands()
 {
     QFETCH(QString, title);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     const KpImagePtr smallImage = plainPicture();
     QVERIFY(smallImage);
     KpOrderItem* book = makeBook(QStringLiteral("5002"), smallImage);
@@ -3050,10 +3011,9 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
     QFETCH(QStringList, boxes);
     QFETCH(int, lines);
     QFETCH(QString, way);
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     KpMainWindow::setProcessStarter([](const QString&, const QStringList&) { return true; });
     auto leaveNoQuit = qScopeGuard([] { KpMainWindow::resetRestartRequest(); });
     window->show();
@@ -3228,10 +3188,9 @@ void TestProductPluginMode::customerActsWhileTheOrderIsChecked()
 // or repeats it in the cart. A saved product changed since is a product of its own.
 void TestProductPluginMode::coreAPIOpensABookOfTheCartAsItsLine()
 {
-    if (!installBuiltEditor())
-        QSKIP("the product editor is not built");
     KpDemoServerProcess server;
-    QVERIFY(startLab(server));
+    if (!editorAndLab(server))
+        return;
     // The products of a core-API session live in its work folder.
     const QDir work(KpCoreAPI::workFolder());
     QVERIFY(QDir().mkpath(work.path()));

@@ -13,6 +13,7 @@
 #include "KpOrder.h"
 #include "KpTestCart.h"
 #include "KpTestSupport.h"
+#include "KpOrderCheck.h"
 #include "KpOrderItem.h"
 #include "KpProductList.h"
 #include "KpTR.h"
@@ -24,9 +25,14 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QPushButton>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +119,28 @@ public:
         reached << QStringLiteral("net checks");
         return false;
     }
+};
+
+// Calls back with every object shown while it lives (the application's Show events).
+class ShowWatcher : public QObject
+{
+public:
+    explicit ShowWatcher(std::function<void(QObject*)> onShow) : onShow(std::move(onShow))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShowWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            onShow(object);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> onShow;
 };
 
 } // namespace
@@ -527,6 +555,81 @@ private slots:
         QCOMPARE(boxes(), QStringList());
         QCOMPARE(controller.reached, QStringList{check});
         QCOMPARE(KpTestSupport::readFile(storeFile), bytes);
+    }
+
+    // The copies of the cart's pictures are checked before the order (their fingerprints, read
+    // whole the first time in a run) within the order check's own progress: "Checking the
+    // order ..." with Cancel, holding every window (shown here at once; at the window once the
+    // check takes longer than a moment). Cancel or Escape stops the check: no wizard and no box
+    // follow, and every line stays in the cart; the next order of the run checks again and goes
+    // on to the wizard's checks. Left to end, the order goes on at once.
+    void storeCopyCheckShowsTheOrderCheck_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("answer");   // on the progress; none: the check is left to end
+        for (const char* way : {"button", "orderinternet", "ordercd"})
+            QTest::addRow("Cancel, %s", way) << way << "Cancel";
+        QTest::newRow("Escape, button") << "button" << "Escape";
+        QTest::newRow("left to end, button") << "button" << QString();
+    }
+
+    void storeCopyCheckShowsTheOrderCheck()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, answer);
+        const int quiet = KpOrderCheck::setQuietTime(0);
+        auto quietAgain = qScopeGuard([quiet] { KpOrderCheck::setQuietTime(quiet); });
+        KpOrder* cart = freshCart();
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(addLine(cart, QStringLiteral("101"), QSize(1200, 800)));
+        const QList<KpOrderItem*> lines = cart->orderItems();
+        QStringList copies;
+        for (const KpOrderItem* line : lines)
+            copies << line->image()->getFullpath();
+
+        // What the progress shows when it appears, and the customer's answer to it.
+        QStringList shown;
+        QString reply = answer;
+        const ShowWatcher watcher([&shown, &reply](QObject* object) {
+            auto* progress = qobject_cast<QProgressDialog*>(object);
+            if (!progress || progress->objectName() != QLatin1String("orderCheckProgress"))
+                return;
+            auto* button = progress->findChild<QPushButton*>();
+            shown << progress->labelText() + QLatin1Char('|')
+                         + (progress->windowModality() == Qt::ApplicationModal ? QStringLiteral("holds every window")
+                                                                               : QStringLiteral("modeless"))
+                         + QLatin1Char('|') + (button ? button->text() : QString());
+            if (reply == QLatin1String("Cancel") && button)
+                QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+            else if (reply == QLatin1String("Escape"))
+                QTimer::singleShot(0, progress, [progress] { QTest::keyClick(progress, Qt::Key_Escape); });
+        });
+        const QString check = way == QLatin1String("ordercd") ? QStringLiteral("CD checks")
+                                                              : QStringLiteral("net checks");
+        const QString progress = QStringLiteral("Checking the order ...|holds every window|Cancel");
+        {
+            OrderController controller;
+            start(controller, way);
+            // On its way to the wizard the start checks the cart once more: at the window that
+            // check, of copies checked a moment ago, takes no time and shows nothing.
+            shown.removeDuplicates();
+            QCOMPARE(shown, QStringList{progress});
+            QCOMPARE(boxes(), QStringList());
+            QCOMPARE(controller.reached, answer.isEmpty() ? QStringList{check} : QStringList());
+            QCOMPARE(cart->orderItems(), lines);
+            for (int i = 0; i < lines.size(); ++i)
+                QCOMPARE(lines.at(i)->image()->getFullpath(), copies.at(i));
+        }
+        // The next order of the run, left to end: on to the wizard's checks.
+        shown.clear();
+        reply.clear();
+        OrderController controller;
+        start(controller, way);
+        QCOMPARE(boxes(), QStringList());
+        QCOMPARE(controller.reached, QStringList{check});
+        QCOMPARE(cart->orderItems(), lines);
+        for (const QString& copy : std::as_const(copies))
+            QVERIFY(QFileInfo(copy).size() > 0);
     }
 
     // The large-order check: a limit of 0 is off, and only a total strictly above a limit asks.

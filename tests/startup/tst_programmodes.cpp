@@ -100,6 +100,44 @@ private:
     QTemporaryDir dir;
 };
 
+// The shipped configuration, read before the edition made of it (a base of AlbumEdition).
+struct ShippedConfig
+{
+    const KpApplicationConfig shipped{QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")};
+};
+
+// The shipped edition with its album on, whose books the product editor makes, in a main window
+// with the mode menu. shipped is the configuration it was made of.
+class AlbumEdition : private ShippedConfig, public EditionFixture
+{
+public:
+    AlbumEdition()
+        : EditionFixture({{QStringLiteral("designID"), QString::number(shipped.designID())},
+                          {QStringLiteral("has_album"), QStringLiteral("true")}},
+                         true)
+    {
+    }
+    using ShippedConfig::shipped;
+
+    // Shows the main window and waits until it is active; false where it did not become so.
+    bool showActive()
+    {
+        window->show();
+        return QTest::qWaitForWindowActive(window);
+    }
+};
+
+// Ends the editing of the book still open in the product editor without a question (as in
+// server mode) and unloads the editor, so that the next test starts without one.
+void leaveTheEditor()
+{
+    KpConfig::instance()->setInDeamonMode(true);
+    if (KpProductPluginMode::instance()->editedLine())
+        KpProductPluginMode::instance()->prepareLeave(false);
+    KpConfig::instance()->setInDeamonMode(false);
+    KpPlugin::unloadAll();
+}
+
 // "text|shortcut" per entry; a submenu as "title>" followed by its entries in brackets.
 QStringList describe(const QMenu* menu)
 {
@@ -776,13 +814,9 @@ void TestProgramModes::modesWhileABookIsEdited()
 
     if (!editorIsBuilt())
         QSKIP("the product editor is not built");
-    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
-    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
-    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
-    QVERIFY(shipped.hasAlbum());
-    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
-                       {QStringLiteral("has_album"), QStringLiteral("true")}},
-                      true);
+    AlbumEdition fx;
+    QCOMPARE(fx.shipped.loadState(), KpApplicationConfig::Loaded);
+    QVERIFY(fx.shipped.hasAlbum());
     KpMainWindow* mw = fx.window;
     QMenu* modes = fx.modeMenu();
     QVERIFY(modes);
@@ -1173,13 +1207,7 @@ void TestProgramModes::menusWhileABookIsEdited()
     // Each box is answered by the customer; the host answers none itself.
     KpPLUGIN::KpMessageBox::setAnswerPolicy({});
     KpProductPluginMode* editor = KpProductPluginMode::instance();
-    auto cleanup = qScopeGuard([] {
-        KpConfig::instance()->setInDeamonMode(true);
-        if (KpProductPluginMode::instance()->editedLine())
-            KpProductPluginMode::instance()->prepareLeave(false);
-        KpConfig::instance()->setInDeamonMode(false);
-        KpPlugin::unloadAll();
-    });
+    auto cleanup = qScopeGuard(leaveTheEditor);
     // Opens a line in the editor and changes the book there (a picture in its boxes), so that
     // ending the editing asks.
     const auto edit = [&](KpOrderItem* edited, bool freshlyMade, const QString& picture) {
@@ -1345,9 +1373,6 @@ void TestProgramModes::totalWhenAnUntouchedBookIsDropped()
 
     if (!editorIsBuilt())
         QSKIP("the product editor is not built");
-    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
-    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
-    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
     // A saved cart of the two prints alone.
     KpOrder* cart = KpTestSupport::freshCart(true);
     for (const char* picture : {"one.jpg", "two.jpg"})
@@ -1357,12 +1382,10 @@ void TestProgramModes::totalWhenAnUntouchedBookIsDropped()
     QVERIFY(cart->save(QStringLiteral("Two prints")));
     // The cart panel follows the cart there is when it is made.
     cart = KpTestSupport::freshCart();
-    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
-                       {QStringLiteral("has_album"), QStringLiteral("true")}},
-                      true);
+    AlbumEdition fx;
+    QCOMPARE(fx.shipped.loadState(), KpApplicationConfig::Loaded);
     KpMainWindow* mw = fx.window;
-    mw->show();
-    QVERIFY(QTest::qWaitForWindowActive(mw));
+    QVERIFY(fx.showActive());
     QLabel* total = mw->findChild<QLabel*>(QStringLiteral("totalValueLabel"));
     QVERIFY(total);
     const auto shown = [total] {
@@ -1387,13 +1410,7 @@ void TestProgramModes::totalWhenAnUntouchedBookIsDropped()
     line->setProductID(book->productID());
     KpPLUGIN::KpMessageBox::setAnswerPolicy({});
     KpProductPluginMode* editor = KpProductPluginMode::instance();
-    auto cleanup = qScopeGuard([] {
-        KpConfig::instance()->setInDeamonMode(true);
-        if (KpProductPluginMode::instance()->editedLine())
-            KpProductPluginMode::instance()->prepareLeave(false);
-        KpConfig::instance()->setInDeamonMode(false);
-        KpPlugin::unloadAll();
-    });
+    auto cleanup = qScopeGuard(leaveTheEditor);
     KpPLUGIN::KpNewComplexProductParameter parameter;
     QVERIFY(editor->editOrderItem(line, &parameter));
     editor->setFreshlyCreated(true);
@@ -1663,13 +1680,7 @@ void TestProgramModes::cartChangesWhileABookIsEdited()
     // Each box is answered by the customer; the host answers none itself.
     KpPLUGIN::KpMessageBox::setAnswerPolicy({});
     KpProductPluginMode* editor = KpProductPluginMode::instance();
-    auto cleanup = qScopeGuard([] {
-        KpConfig::instance()->setInDeamonMode(true);
-        if (KpProductPluginMode::instance()->editedLine())
-            KpProductPluginMode::instance()->prepareLeave(false);
-        KpConfig::instance()->setInDeamonMode(false);
-        KpPlugin::unloadAll();
-    });
+    auto cleanup = qScopeGuard(leaveTheEditor);
     // The book opens in the editor and gets a picture, so that ending the editing asks.
     KpPLUGIN::KpNewComplexProductParameter parameter;
     QVERIFY(editor->editOrderItem(line, fresh ? &parameter : nullptr));
@@ -1837,26 +1848,13 @@ namespace {
 class DemoBookInServerMode
 {
 public:
-    DemoBookInServerMode()
-        : shipped(QStringLiteral(KP_SOURCE_DIR "/resources/config/default.xml")),
-          cart(KpTestSupport::freshCart()),
-          fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
-              {QStringLiteral("has_album"), QStringLiteral("true")}},
-             true)
-    {
-    }
-    ~DemoBookInServerMode()
-    {
-        if (KpProductPluginMode::instance()->editedLine())
-            KpProductPluginMode::instance()->prepareLeave(false);
-        KpConfig::instance()->setInDeamonMode(false);
-        KpPlugin::unloadAll();
-    }
+    DemoBookInServerMode() : cart(KpTestSupport::freshCart()) {}
+    ~DemoBookInServerMode() { leaveTheEditor(); }
 
     // Shows the main window and opens the book in the editor; false when it could not.
     bool open()
     {
-        if (shipped.loadState() != KpApplicationConfig::Loaded)
+        if (fx.shipped.loadState() != KpApplicationConfig::Loaded)
             return false;
         KpMainWindow* mw = fx.window;
         mw->resize(1400, 1000);
@@ -1881,9 +1879,8 @@ public:
         return KpPlugin::activePlugin() != nullptr;
     }
 
-    const KpApplicationConfig shipped;
     KpOrder* cart;
-    EditionFixture fx;
+    AlbumEdition fx;
     KpCPRContainer container;
     KpOrderItem* line = nullptr;
     KpProductPluginMode* editor = KpProductPluginMode::instance();
@@ -2177,23 +2174,14 @@ void TestProgramModes::newBookLineHasTheChosenPagesFromTheStart()
 
     if (!editorIsBuilt())
         QSKIP("the product editor is not built");
-    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
-    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
-    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
     KpOrder* cart = KpTestSupport::freshCart(true);
-    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
-                       {QStringLiteral("has_album"), QStringLiteral("true")}},
-                      true);
+    AlbumEdition fx;
+    QCOMPARE(fx.shipped.loadState(), KpApplicationConfig::Loaded);
     KpMainWindow* mw = fx.window;
-    mw->show();
-    QVERIFY(QTest::qWaitForWindowActive(mw));
+    QVERIFY(fx.showActive());
     auto cleanup = qScopeGuard([] {
         KpPLUGIN::KpMessageBox::setAnswerPolicy({});
-        KpConfig::instance()->setInDeamonMode(true);
-        if (KpProductPluginMode::instance()->editedLine())
-            KpProductPluginMode::instance()->prepareLeave(false);
-        KpConfig::instance()->setInDeamonMode(false);
-        KpPlugin::unloadAll();
+        leaveTheEditor();
     });
 
     // What the customer could see of the newest line: as it appears, and while a box is up.
@@ -2393,12 +2381,9 @@ void TestProgramModes::bookNoLongerSoldAskedForByItsID()
 
     if (!editorIsBuilt())
         QSKIP("the product editor is not built");
-    const QString folder = QStringLiteral(KP_SOURCE_DIR "/resources/config/");
-    const KpApplicationConfig shipped(folder + QStringLiteral("default.xml"));
-    QCOMPARE(shipped.loadState(), KpApplicationConfig::Loaded);
     const QString listPath = KpTestSupport::configPath(QStringLiteral("productlist.xml"));
     const QByteArray listBefore = KpTestSupport::readFile(listPath);
-    QString xml = KpTestSupport::readText(folder + QStringLiteral("productlist.xml"));
+    QString xml = KpTestSupport::readText(QStringLiteral(KP_SOURCE_DIR "/resources/config/productlist.xml"));
     const auto stopSelling = [&xml](const QString& id) {
         const int at = xml.indexOf(QStringLiteral("<productID>%1</productID>").arg(id));
         const int flag = xml.indexOf(QStringLiteral("<isPurchasable>1</isPurchasable>"), at);
@@ -2411,22 +2396,13 @@ void TestProgramModes::bookNoLongerSoldAskedForByItsID()
     QVERIFY(!KpProductList::productList()->offeredProduct(QStringLiteral("5001")));
 
     KpOrder* cart = KpTestSupport::freshCart(true);
-    EditionFixture fx({{QStringLiteral("designID"), QString::number(shipped.designID())},
-                       {QStringLiteral("has_album"), QStringLiteral("true")}},
-                      true);
+    AlbumEdition fx;
+    QCOMPARE(fx.shipped.loadState(), KpApplicationConfig::Loaded);
     KpMainWindow* mw = fx.window;
-    mw->show();
-    QVERIFY(QTest::qWaitForWindowActive(mw));
-    const auto leaveEditor = [] {
-        KpConfig::instance()->setInDeamonMode(true);
-        if (KpProductPluginMode::instance()->editedLine())
-            KpProductPluginMode::instance()->prepareLeave(false);
-        KpConfig::instance()->setInDeamonMode(false);
-        KpPlugin::unloadAll();
-    };
+    QVERIFY(fx.showActive());
     auto cleanup = qScopeGuard([&] {
         KpPLUGIN::KpMessageBox::setAnswerPolicy({});
-        leaveEditor();
+        leaveTheEditor();
         KpTestSupport::writeFile(listPath, listBefore);
         KpProductList::resetInstance();
     });
@@ -2474,6 +2450,6 @@ void TestProgramModes::bookNoLongerSoldAskedForByItsID()
         // The editor makes the book it was given: the 36-page book.
         const QString productFile = edited->container()->path() + QStringLiteral("/productid.txt");
         QTRY_COMPARE(KpTestSupport::readText(productFile).trimmed(), QStringLiteral("5002"));
-        leaveEditor();
+        leaveTheEditor();
     }
 }
