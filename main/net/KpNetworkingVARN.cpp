@@ -649,7 +649,7 @@ int KpNetworkingVARN::sendAbort(const QString& message)
     }
     varn__NamedID* mode = soap_new_varn__NamedID(soap);
     mode->ID = KpSoapCompat::text(soap, "abort");
-    mode->name = KpSoapCompat::text(soap, message.toLatin1().constData());
+    mode->name = KpSoapCompat::text(soap, message.toUtf8().constData());
     varn__closeOrderResponse r;
     if (soap_call_varn__closeOrder(soap, varnServiceUrlHttp.constData(), "",
                                    KpSoapCompat::text(soap, sessionID.toLatin1().constData()), mode, r) != SOAP_OK) {

@@ -322,14 +322,27 @@ bool tell(KpOrder* order, When when)
         }
         if (!item->container() || !item->container()->isValid())
             continue;
-        QStringList errors = item->damage();
-        QStringList kinds = item->damageAdvice();
+        QStringList errors;
+        QStringList kinds;
         QStringList lostFiles;
         for (const LostPagePicture& picture : lostPagePictures(item->container()->path())) {
             errors << picture.text;
             kinds << picture.advice;
             if (!picture.file.isEmpty())
                 lostFiles << QDir::toNativeSeparators(picture.file);
+        }
+        // The editor's verdict on a product whose page pictures are damaged was reached on those
+        // copies (a copy cut to nothing reads as a page without a picture, a book too small to
+        // be accepted): the pictures are what the customer has to mend, and the product is
+        // judged again once they are whole.
+        if (errors.isEmpty()) {
+            errors = item->damage();
+            kinds = item->damageAdvice();
+            lostFiles = item->damageFiles();
+        } else if (!item->damage().isEmpty()) {
+            qDebug().noquote() << QStringLiteral("KpStoppedLines::tell --- line %1: the editor's verdict on "
+                                                 "its damaged page pictures is not told: %2")
+                                      .arg(row + 1).arg(item->damage().join(QLatin1Char(' ')));
         }
         if (!item->container()->exists()) {
             errors << text("Its files are missing, so its design is lost.",
@@ -350,7 +363,7 @@ bool tell(KpOrder* order, When when)
         stopped.append({KpPLUGIN::KpMessageText::fill(QStringLiteral("%1: \"%2\": %3"), place, name,
                                                       errors.join(QLatin1Char(' ')))
                             .text(),
-                        ordered(kinds), item->damageFiles() + lostFiles});
+                        ordered(kinds), lostFiles});
     }
     cursorBack.dismiss();
     QApplication::restoreOverrideCursor();

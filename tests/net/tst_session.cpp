@@ -107,6 +107,28 @@ private slots:
         QCOMPARE(server.calls().mid(0, 2), (QStringList{ QStringLiteral("ping"), QStringLiteral("getVersionInfo") }));
     }
 
+    // The reason given with an abort is the text the customer read, in the program's language:
+    // one with umlauts reaches the lab as well, which then closes the order.
+    void abortWithTheReasonInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("English") << QStringLiteral("The picture \"s_1x65535\" could not be prepared for sending.");
+        QTest::newRow("German") << QStringLiteral("Das Bild \"s_1x65535\" konnte nicht f\u00fcr das Senden aufbereitet "
+                                                  "werden. Stra\u00dfe, \u20ac");
+    }
+    void abortWithTheReasonInEveryLanguage()
+    {
+        QFETCH(QString, reason);
+        auto net = client();
+        QVERIFY(net->requestSessionID(KpOrder::instance()));
+        KpOrder::instance()->customer()->set(QStringLiteral("username"), QStringLiteral("demo"));
+        KpOrder::instance()->customer()->set(QStringLiteral("password"), QStringLiteral("demo"));
+        QVERIFY(net->authorizeSessionIfNeeded());
+        QVERIFY(net->abortOrder(reason));
+        QCOMPARE(count(QStringLiteral("closeOrder")), 1);
+        QVERIFY(net->closeSession());
+    }
+
     // The stored session of an interrupted transfer reaches its order for the abort only: the
     // run's own session and addresses are as before afterwards.  While its server does not
     // answer the stored session stays; once it answered that it knows no such session (it can

@@ -1356,16 +1356,11 @@ void TestProductPluginMode::damagedPictureOnTheBooksPages()
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("on a product's pages is damaged")));
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the order is not started")));
             // A copy that leaves the book without its picture (none, or a small one in its place)
-            // also makes the book's trial refuse it: that reason stands before the picture's.
-            const QStringList shown = orderBy(way, &reached);
-            QCOMPARE(shown.size(), 1);
-            if (damage == QLatin1String("half"))
-                QCOMPARE(shown.first(), box);
-            QVERIFY2(shown.first().contains(fault.toHtmlEscaped() + QStringLiteral("<br><br>The order was not started.")),
-                     qPrintable(shown.first()));
+            // also makes the book's trial refuse it as too small: the box tells the picture, the
+            // cause, alone.
+            QCOMPARE(orderBy(way, &reached), QStringList{box});
             QCOMPARE(reached, QStringList());
-            QVERIFY2(boxDetails().size() == 1 && boxDetails().first().split(QLatin1Char('\n')).contains(photoPlace),
-                     qPrintable(boxDetails().join(QLatin1Char('|'))));
+            QCOMPARE(boxDetails(), QStringList{photoPlace});
             QCOMPARE(KpTestSupport::readFile(copy), damaged);
         }
         if (QTest::currentTestFailed())
