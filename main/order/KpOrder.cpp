@@ -563,8 +563,14 @@ KpOrderItem* KpOrder::addComplexProduct(KpAbstractProduct* product, KpCPRContain
             fresh->remove();
         return nullptr;
     }
-    if (own)
-        item->setContainer(own->filename());
+    // A product folder the line cannot take by its name (one a client named, opened through the
+    // core API) comes in as a copy of its own: the line holds that design, never a new empty
+    // product, and the client's folder stays as it is.
+    if (own && !item->setContainer(own->filename()) && container
+        && !(container->isValid() && item->copyFromContainer(container))) {
+        removeImageWrapper(item, true);
+        return nullptr;
+    }
     item->setProductID(product->productID());
 
     if (product->pluginName().isEmpty())

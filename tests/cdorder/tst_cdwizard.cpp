@@ -36,6 +36,8 @@
 #include <QtCore/QProcess>
 #include <QtGui/QImageReader>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QStorageInfo>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -775,6 +777,57 @@ private slots:
         QVERIFY2(figures.first >= 40 && figures.first <= 45, qPrintable(KpTestSupport::boxTexts().first()));
         QCOMPARE(figures.second, 23);
         QVERIFY(!QFileInfo::exists(myOrder->dayFolder()));
+    }
+
+    // An order of many small files: the box's need covers what the next try really takes, the
+    // image the program's own image tool writes of them and the folder they are put in again,
+    // so that freeing what the box names is enough.
+    void imageBoxCoversTheImageOfManySmallFiles()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xorriso")).isEmpty())
+            QSKIP("xorriso is not installed");
+        // 3000 files of 3000 bytes (9 MB), written for the book, and the same in a folder of
+        // the test, of which the real image is made.
+        QTemporaryDir same;
+        QVERIFY(same.isValid());
+        const QByteArray bytes(3000, 'b');
+        for (int i = 0; i < 3000; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+            myOrder->plugin.written.insert(name, bytes);
+            QFile file(same.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        const QString image = same.filePath(QStringLiteral("real.iso"));
+        QDir(same.path()).mkdir(QStringLiteral("order"));
+        for (const QString& name : QDir(same.path()).entryList(QDir::Files))
+            QVERIFY(name == QLatin1String("real.iso") || QFile::rename(same.filePath(name), same.filePath(QStringLiteral("order/") + name)));
+        const KpDiscTools::Tool builder = KpDiscTools::imageBuilder(QStringLiteral("Picture order"), image,
+                                                                    same.filePath(QStringLiteral("order")));
+        QProcess tool;
+        tool.start(builder.program, builder.arguments);
+        QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
+        const qint64 block = QStorageInfo(same.path()).blockSize();
+        const qint64 folder = 3000 * ((3000 + block - 1) / block * block);
+        const qint64 realNeed = QFileInfo(image).size() + folder;
+        const QString desktop = KpConfig::cdImageDirectory();
+        KpOrder::setFreeSpaceProvider([desktop](const QString& path, double& total, double& free) {
+            total = 1e9;
+            free = path.startsWith(desktop) ? 3e6 : 1e9;
+            return true;
+        });
+        auto providerOff = qScopeGuard([] { KpOrder::setFreeSpaceProvider({}); });
+        myOrder->burner->buildSucceeds = false;
+        QVERIFY(start());
+        auto* select = qobject_cast<KpWizPageOrderSelectBurner*>(myWizard->currentPage());
+        QVERIFY(select);
+        KpTestSupport::boxTexts().clear();
+        progress(myWizard.get());
+        QVERIFY(QTest::qWaitFor([&] { return myWizard->currentPage() == select || !myWizard->isVisible(); }, 20000));
+        QCOMPARE(KpTestSupport::boxTexts().size(), 1);
+        const QPair<int, int> figures = imageBoxFigures(KpTestSupport::boxTexts().first());
+        QVERIFY2(qint64(figures.first) * 1000000 >= realNeed,
+                 qPrintable(QStringLiteral("the box needs %1 MB, the image and its folder take %2 bytes")
+                                .arg(figures.first).arg(realNeed)));
     }
 
     // A full desktop while the disc is put together: the disc box, then the customer is back on

@@ -3222,6 +3222,11 @@ void TestProductPluginMode::coreAPIOpensABookOfTheCartAsItsLine()
     QVERIFY(KpPlatformIndependent::copyDirRecursive(QDir(folder), QDir(copy), nullptr, nullptr));
     KpOrderItem* fromCopy = load(copy, lines + 1);
     QVERIFY(fromCopy && fromCopy != line);
+    // Its line holds the design of that folder, not a new empty book.
+    QVERIFY(fromCopy->container());
+    const QStringList pictures = QDir(copy).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QVERIFY(!pictures.isEmpty());
+    QCOMPARE(QDir(fromCopy->container()->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), pictures);
     QCOMPARE(load(copy, lines + 1), fromCopy);
 
     // Saved as a product archive: alike.

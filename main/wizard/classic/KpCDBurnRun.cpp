@@ -154,14 +154,25 @@ bool KpCDBurnRun::tellWhenTheImageDoesNotFit(const QString& orderFolder, const Q
     double free = 0.0;
     if (!KpOrder::freeSpace(folder, total, free))
         return false;
-    // The image holds every file of the order folder, and a little more for its directory.
+    // The image holds every file of the order folder, each in whole 2048-byte sectors, a
+    // directory entry of each (ISO 9660, Joliet and Rock Ridge names) and the volume's own
+    // records: many small pictures take far more than their bytes.  On the drive each file of
+    // the folder takes whole blocks.
+    constexpr qint64 sector = 2048;
+    constexpr qint64 entryBytes = 256;
+    const qint64 block = qMax<qint64>(QStorageInfo(orderFolder).blockSize(), 512);
+    qint64 inSectors = 0;
     qint64 collected = 0;
+    qint64 count = 0;
     QDirIterator files(orderFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         files.next();
-        collected += files.fileInfo().size();
+        const qint64 size = files.fileInfo().size();
+        inSectors += (size + sector - 1) / sector * sector;
+        collected += (size + block - 1) / block * block;
+        ++count;
     }
-    const qint64 image = qMax<qint64>(collected + collected / 20 + 1024 * 1024,
+    const qint64 image = qMax<qint64>(inSectors + inSectors / 20 + count * entryBytes + 1024 * 1024,
                                       qint64(KpDiscSpace::leastFreeBytesForWork));
     // What the failed attempt wrote of the image is removed after this box.
     const QFileInfo partial(imagePath);
