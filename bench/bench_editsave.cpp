@@ -151,8 +151,10 @@ int main(int argc, char** argv)
                 return false;
             const QRect r = part.isNull() ? picture->rect() : part;
             const QSize size = r.size().scaled(KpImage::fitSize(r.size(), print), Qt::KeepAspectRatio);
-            QImage copy = (part.isNull() ? *picture : picture->copy(r))
-                              .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            // The cut is a view of the picture's rows, as the program cut it, not a copy.
+            const QImage cut(picture->constScanLine(r.top()) + size_t(r.left()) * size_t(picture->depth() / 8),
+                             r.width(), r.height(), picture->bytesPerLine(), picture->format());
+            QImage copy = cut.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             picture.reset();
             return KpImage::saveQImageAsJPEG(&copy, out, &exif, &icc);
         };

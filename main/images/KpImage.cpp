@@ -1590,10 +1590,11 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
     };
     // A cut that is reduced, of a colour JPEG, is reduced while the picture is read a band of
     // rows at a time: only the copy is ever held, not the picture.
-    {
+    const bool cutSet = crop && crop->isSet();
+    if (!cutSet || cutReduces(crop->rect.normalized().size(), target)) {
         QSize stored;
         const QString bands = jpegInBands(*this, &stored, &exif, &icc);
-        const QRect r = crop && crop->isSet() ? crop->rect.normalized() : QRect(QPoint(), stored);
+        const QRect r = cutSet ? crop->rect.normalized() : QRect(QPoint(), stored);
         if (!bands.isEmpty() && !r.isEmpty() && cutReduces(r.size(), target)) {
             QImage out = reducedInBands(bands, stored, r, copySize(r.size(), target, true));
             if (!out.isNull())
