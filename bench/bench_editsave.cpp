@@ -8,7 +8,8 @@
 // own.  For every edit the row "whole" is the road that reads the whole picture, edits it and
 // encodes it (what Save did before), "bands" the road that reads, edits and encodes a band of
 // rows at a time; the ratio is bands to whole of the same run.  The lab's copies (scaled for a
-// 10 x 15 print, cut to the print's format, the CD's copy) are measured as they are.
+// 10 x 15 print, cut to the print's format) are measured on the program's road against the
+// whole picture decoded and scaled smoothly; the CD's copy as it is.
 
 #include "KpBenchSupport.h"
 #include "KpBenchTiff.h"
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -135,28 +137,59 @@ int main(int argc, char** argv)
                         whole.succeeded ? (bands ? "ok" : "ok (whole road only)") : "FAILED");
             std::fflush(stdout);
         }
-        // The lab's copies.
+        // The lab's copies.  For a colour JPEG the copy scaled to the print and the cut are
+        // reduced while the picture is read in bands ("bands", the program's road); "whole" is
+        // the road that decodes the whole picture and scales it smoothly (the road of other
+        // formats, and of JPEGs before).
         const QSize print(1800, 1200);
+        const QRect printCut(0, 0, f.size.width(), f.size.width() * 2 / 3);
+        const auto wholeCopy = [print](const KpImagePtr& p, const QString& out, const QRect& part) {
+            QByteArray exif;
+            QByteArray icc;
+            std::unique_ptr<QImage> picture(p->loadImage(&exif, &icc));
+            if (!picture)
+                return false;
+            const QRect r = part.isNull() ? picture->rect() : part;
+            const QSize size = r.size().scaled(KpImage::fitSize(r.size(), print), Qt::KeepAspectRatio);
+            // The cut is a view of the picture's rows, as the program cut it, not a copy.
+            const QImage cut(picture->constScanLine(r.top()) + size_t(r.left()) * size_t(picture->depth() / 8),
+                             r.width(), r.height(), picture->bytesPerLine(), picture->format());
+            QImage copy = cut.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            picture.reset();
+            return KpImage::saveQImageAsJPEG(&copy, out, &exif, &icc);
+        };
         const struct
         {
             const char* name;
-            Work work;
-        } copies[] = {
-            { "lab: scaled for 10x15", [print](const KpImagePtr& p, const QString&) {
-                 return p->makeJPEGforTransfer(print) != KpImage::TransferResult::Failed;
-             } },
-            { "lab: cut to 10x15", [print, &f](const KpImagePtr& p, const QString&) {
-                 const KpCropRect crop(0, 0, f.size.width(), f.size.width() * 2 / 3);
-                 return p->cropJPEGforTransfer(print, &crop);
-             } },
-            { "lab: CD copy", [](const KpImagePtr& p, const QString& out) { return p->saveAsJPEG(out, false); } },
+            Work whole;
+            Work program;
+        } labCopies[] = {
+            { "lab: scaled for 10x15",
+              [wholeCopy](const KpImagePtr& p, const QString& out) { return wholeCopy(p, out, QRect()); },
+              [print](const KpImagePtr& p, const QString&) {
+                  return p->makeJPEGforTransfer(print) != KpImage::TransferResult::Failed;
+              } },
+            { "lab: cut to 10x15",
+              [wholeCopy, printCut](const KpImagePtr& p, const QString& out) { return wholeCopy(p, out, printCut); },
+              [print, printCut](const KpImagePtr& p, const QString&) {
+                  const KpCropRect crop(printCut);
+                  return p->cropJPEGforTransfer(print, &crop);
+              } },
         };
-        for (const auto& c : copies) {
-            const KpBench::Row row = measure(argc, argv, store.path(), path, c.work);
-            std::printf("%-30s %-26s %10.1f %9.2f %10s %9s %8s %s\n", f.what, c.name, row.grownMB, row.firstSeconds, "",
-                        "", "", row.succeeded ? "ok" : "FAILED");
+        for (const auto& c : labCopies) {
+            const KpBench::Row whole = measure(argc, argv, store.path(), path, c.whole);
+            const KpBench::Row program = measure(argc, argv, store.path(), path, c.program);
+            std::printf("%-30s %-26s %10.1f %9.2f %10.1f %9.2f %8.3f %s\n", f.what, c.name, whole.grownMB,
+                        whole.firstSeconds, program.grownMB, program.firstSeconds,
+                        program.grownMB / qMax(whole.grownMB, 1e-9),
+                        whole.succeeded && program.succeeded ? "ok" : "FAILED");
             std::fflush(stdout);
         }
+        const KpBench::Row cd = measure(argc, argv, store.path(), path,
+                                        [](const KpImagePtr& p, const QString& out) { return p->saveAsJPEG(out, false); });
+        std::printf("%-30s %-26s %10.1f %9.2f %10s %9s %8s %s\n", f.what, "lab: CD copy", cd.grownMB, cd.firstSeconds,
+                    "", "", "", cd.succeeded ? "ok" : "FAILED");
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -28,8 +28,10 @@
 #include <QtGui/QPixmap>
 #include <QtXml/QDomDocument>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -158,6 +160,196 @@ bool isInsideFolder(const QString& canonicalPath, const QString& folder)
     if (canonicalFolder.isEmpty() || canonicalPath.isEmpty())
         return false;
     return canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+}
+
+// A part of a picture reduced to a smaller size while its rows come in, top to bottom: every
+// pixel of the result is the average of the picture's pixels it covers, each weighed by how
+// much of it is covered (a box filter, as the toolkit's smooth scaling reduces).  The part may
+// reach out of the picture: what lies outside is white.  Only the result and the sums of two
+// of its rows are held.
+class RowReducer
+{
+public:
+    RowReducer(const QRect& part, const QSize& pictureSize, const QSize& size)
+        : part(part), picture(pictureSize), out(size, QImage::Format_RGB32),
+          scaleX(double(part.width()) / size.width()), scaleY(double(part.height()) / size.height())
+    {
+        if (out.isNull())
+            return;
+        const int w = part.width();
+        cell.resize(size_t(w));
+        share.resize(size_t(w));
+        for (int c = 0; c < w; ++c) {
+            const int o = qMin(int(c / scaleX), size.width() - 1);
+            const double border = (o + 1) * scaleX;
+            cell[size_t(c)] = o;
+            // The share of the column in its cell; the rest falls into the next one.
+            share[size_t(c)] = o + 1 < size.width() && c + 1 > border ? float(border - c) : 1.0f;
+        }
+        across.assign(size_t(size.width()) * 3, 0.0f);
+        sums.assign(size_t(size.width()) * 3, 0.0f);
+        nextSums.assign(size_t(size.width()) * 3, 0.0f);
+    }
+
+    bool isValid() const { return !out.isNull(); }
+
+    // Rows of the picture from row top on (32-bit).
+    void addRows(const QImage& rows, int top)
+    {
+        for (int i = 0; i < rows.height(); ++i) {
+            const int y = top + i;
+            if (y < part.top() || y > part.bottom())
+                continue;
+            whiteUpTo(y);
+            addRow(reinterpret_cast<const QRgb*>(rows.constScanLine(i)));
+        }
+    }
+
+    // The result, once the rows came (the part's rows below the picture are white).
+    QImage take(const QImage& densityOf)
+    {
+        whiteUpTo(part.bottom() + 1);
+        out.setDotsPerMeterX(densityOf.dotsPerMeterX());
+        out.setDotsPerMeterY(densityOf.dotsPerMeterY());
+        return std::move(out);
+    }
+
+private:
+    // White rows of the part up to row y (not included) that no row of the picture reaches.
+    void whiteUpTo(int y)
+    {
+        while (part.top() + taken < y)
+            addRow(nullptr);
+    }
+
+    // The next row of the part, from the picture's row (null: a white row).
+    void addRow(const QRgb* row)
+    {
+        std::fill(across.begin(), across.end(), 0.0f);
+        float* a = across.data();
+        const int w = part.width();
+        for (int c = 0; c < w; ++c) {
+            const int x = part.left() + c;
+            const QRgb px = row && x >= 0 && x < picture.width() ? row[x] : 0xffffffffu;
+            const float r = float(qRed(px));
+            const float g = float(qGreen(px));
+            const float b = float(qBlue(px));
+            float* s = a + 3 * cell[size_t(c)];
+            const float f = share[size_t(c)];
+            s[0] += f * r;
+            s[1] += f * g;
+            s[2] += f * b;
+            if (f < 1.0f) {
+                const float rest = 1.0f - f;
+                s[3] += rest * r;
+                s[4] += rest * g;
+                s[5] += rest * b;
+            }
+        }
+        // Down: the row's share in the result's row being summed, the rest in the next one.
+        const bool last = current + 1 >= out.height();
+        const double border = (current + 1) * scaleY;
+        const bool splits = !last && taken + 1 > border + 1e-9;
+        const float f = splits ? float(border - taken) : 1.0f;
+        for (size_t i = 0; i < across.size(); ++i) {
+            sums[i] += f * across[i];
+            if (splits)
+                nextSums[i] += (1.0f - f) * across[i];
+        }
+        ++taken;
+        if (current < out.height() && (splits || taken == part.height() || (!last && taken >= border - 1e-9))) {
+            writeRow(current);
+            ++current;
+        }
+    }
+
+    void writeRow(int o)
+    {
+        const float weight = float(1.0 / (scaleX * scaleY));
+        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(o));
+        for (int x = 0; x < out.width(); ++x) {
+            const float* s = sums.data() + 3 * x;
+            auto level = [weight](float v) { return qBound(0, int(v * weight + 0.5f), 255); };
+            line[x] = qRgb(level(s[0]), level(s[1]), level(s[2]));
+        }
+        sums.swap(nextSums);
+        std::fill(nextSums.begin(), nextSums.end(), 0.0f);
+    }
+
+    const QRect part;
+    const QSize picture;
+    QImage out;
+    const double scaleX;
+    const double scaleY;
+    std::vector<int> cell;      // per column of the part: the result's column it starts in
+    std::vector<float> share;   // and its share there
+    std::vector<float> across;  // one row of the part reduced across
+    std::vector<float> sums;    // the result's row being summed
+    std::vector<float> nextSums;
+    int taken = 0;              // rows of the part summed
+    int current = 0;            // the result's row being summed
+};
+
+// The part of the colour JPEG at path (of pictureSize) reduced to size while it is read a band
+// of rows at a time; a null picture when it cannot be read so.
+QImage reducedInBands(const QString& path, const QSize& pictureSize, const QRect& part, const QSize& size)
+{
+    if (size.isEmpty() || size.width() > part.width() || size.height() > part.height())
+        return QImage();
+    RowReducer reducer(part, pictureSize, size);
+    if (!reducer.isValid())
+        return QImage();
+    QImage density;
+    bool suited = false;
+    bool done = false;
+    const bool read = KpImageLoaderJPEG::readBands(
+        path,
+        [&](const QImage& rows, int top) {
+            if (density.isNull()) {
+                density = QImage(1, 1, QImage::Format_RGB32);
+                density.setDotsPerMeterX(rows.dotsPerMeterX());
+                density.setDotsPerMeterY(rows.dotsPerMeterY());
+            }
+            reducer.addRows(rows, top);
+            // The rows below the part are not read.
+            done = top + rows.height() > part.bottom();
+            return !done;
+        },
+        &suited);
+    if (!(read || done) || density.isNull())
+        return QImage();
+    return reducer.take(density);
+}
+
+// The size of the lab's copy of a part of a picture for a print of target pixels: reduced to
+// the print (when reduce) and within a JPEG's limits (a longer side is scaled down until it
+// fits).
+QSize copySize(const QSize& part, const QSize& target, bool reduce)
+{
+    return KpImage::withinJpegLimits(reduce ? KpImage::keptProportions(part, KpImage::fitSize(part, target)) : part);
+}
+
+// Whether a cut of that size is reduced for a print of target pixels: the target turned to the
+// cut's orientation (an upright cut of a landscape product is compared with the upright size),
+// never larger than the cut.
+bool cutReduces(const QSize& part, const QSize& target)
+{
+    const QSize box = KpImage::fitSize(part, target);
+    return !(part.width() <= 1.2 * box.width() || part.height() <= 1.2 * box.height());
+}
+
+// The picture's store copy when it is a colour JPEG that is read a band of rows at a time,
+// with its size, EXIF block and ICC profile; else empty (and the blocks empty).
+QString jpegInBands(KpImage& picture, QSize* size, QByteArray* exif, QByteArray* icc)
+{
+    const QString path = picture.jpegStoreCopy();
+    bool suited = false;
+    if (path.isEmpty() || !KpImageLoaderJPEG::readBands(path, {}, &suited, 64, size, exif, icc) || !suited) {
+        exif->clear();
+        icc->clear();
+        return QString();
+    }
+    return path;
 }
 
 } // namespace
@@ -1353,21 +1545,29 @@ KpImage::TransferResult KpImage::makeJPEGforTransfer(const QSize& target)
 
     QByteArray exif;
     QByteArray icc;
-    std::unique_ptr<QImage> image(loadImage(&exif, &icc));
-    if (!image)
-        return TransferResult::Failed;
-
-    // The one decoded picture (on white where it is transparent, as loadImage gives it) is
-    // scaled or written as it is: neither the scaling nor the encoder makes a copy of its size.
-    // A picture with a side longer than a JPEG holds is scaled down until it fits.
-    const QSize size = withinJpegLimits(scale ? keptProportions(image->size(), fitSize(image->size(), target))
-                                              : image->size());
+    // A smaller copy of a colour JPEG is reduced while the picture is read a band of rows at a
+    // time: only the copy is ever held, not the picture.
     QImage out;
-    if (size != image->size())
-        out = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    else
-        out = *image;
-    image.reset();
+    QSize stored;
+    const QString bands = scale ? jpegInBands(*this, &stored, &exif, &icc) : QString();
+    if (!bands.isEmpty())
+        out = reducedInBands(bands, stored, QRect(QPoint(), stored), copySize(stored, target, true));
+    if (out.isNull()) {
+        exif.clear();
+        icc.clear();
+        std::unique_ptr<QImage> image(loadImage(&exif, &icc));
+        if (!image)
+            return TransferResult::Failed;
+
+        // The one decoded picture (on white where it is transparent, as loadImage gives it) is
+        // scaled or written as it is: neither the scaling nor the encoder makes a copy of its
+        // size.
+        const QSize size = copySize(image->size(), target, scale);
+        if (size != image->size())
+            out = image->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        else
+            out = *image;
+    }
     turnUpright(out, exif);
     if (!saveQImageAsJPEG(&out, getFullpathOptimized(), &exif, &icc, &copyUnwritten))
         return TransferResult::Failed;
@@ -1380,6 +1580,29 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
     copyUnwritten = false;
     QByteArray exif;
     QByteArray icc;
+    // Turned upright where it goes without its EXIF block, written and recorded.
+    const auto writeCopy = [this, &exif, &icc, crop](QImage& out) {
+        turnUpright(out, exif);
+        if (!saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc, &copyUnwritten))
+            return false;
+        recordTransferCopy(getFullpathOptimized(crop));
+        return true;
+    };
+    // A cut that is reduced, of a colour JPEG, is reduced while the picture is read a band of
+    // rows at a time: only the copy is ever held, not the picture.
+    const bool cutSet = crop && crop->isSet();
+    if (!cutSet || cutReduces(crop->rect.normalized().size(), target)) {
+        QSize stored;
+        const QString bands = jpegInBands(*this, &stored, &exif, &icc);
+        const QRect r = cutSet ? crop->rect.normalized() : QRect(QPoint(), stored);
+        if (!bands.isEmpty() && !r.isEmpty() && cutReduces(r.size(), target)) {
+            QImage out = reducedInBands(bands, stored, r, copySize(r.size(), target, true));
+            if (!out.isNull())
+                return writeCopy(out);
+        }
+        exif.clear();
+        icc.clear();
+    }
     std::unique_ptr<QImage> image(loadImage(&exif, &icc));
     if (!image)
         return false;
@@ -1415,12 +1638,7 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
         return white;
     };
 
-    // The target turned to the cut's orientation (an upright cut of a landscape product is
-    // compared with the upright size), never larger than the cut.
-    const QSize box = fitSize(r.size(), target);
-    const bool reduce = !(r.width() <= 1.2 * box.width() || r.height() <= 1.2 * box.height());
-    // No side longer than a JPEG holds: a longer cut is scaled down until it fits.
-    const QSize size = withinJpegLimits(reduce ? keptProportions(r.size(), box) : r.size());
+    const QSize size = copySize(r.size(), target, cutReduces(r.size(), target));
     const bool scale = size != r.size();
     QImage out;
     if (inside == r) {
@@ -1452,9 +1670,5 @@ bool KpImage::cropJPEGforTransfer(const QSize& target, const KpCropRect* crop)
         if (out.isNull())
             return false;
     }
-    turnUpright(out, exif);
-    if (!saveQImageAsJPEG(&out, getFullpathOptimized(crop), &exif, &icc, &copyUnwritten))
-        return false;
-    recordTransferCopy(getFullpathOptimized(crop));
-    return true;
+    return writeCopy(out);
 }

@@ -870,7 +870,8 @@ bool KpImageLoaderJPEG::save(QImage* image, QString& path, int quality, QByteArr
     return ok;
 }
 
-bool KpImageLoaderJPEG::readBands(const QString& path, const Band& band, bool* suited, int bandRows)
+bool KpImageLoaderJPEG::readBands(const QString& path, const Band& band, bool* suited, int bandRows, QSize* size,
+                                  QByteArray* exif, QByteArray* icc)
 {
     *suited = false;
     // The bands are the 32-bit rows the library writes itself, as a full load gets them.
@@ -896,6 +897,7 @@ bool KpImageLoaderJPEG::readBands(const QString& path, const Band& band, bool* s
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, req.data, req.size);
+    keepMarkers(&cinfo, icc != nullptr);
     jpeg_read_header(&cinfo, TRUE);
     if (!withinBudget(&cinfo, req.size, 0, 0)
         || (cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_RGB)
@@ -904,6 +906,9 @@ bool KpImageLoaderJPEG::readBands(const QString& path, const Band& band, bool* s
         return false;
     }
     *suited = true;
+    if (size)
+        *size = QSize(int(cinfo.image_width), int(cinfo.image_height));
+    collectMarkers(&cinfo, exif, icc);
     if (!band) {
         jpeg_destroy_decompress(&cinfo);
         return true;

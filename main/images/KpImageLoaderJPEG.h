@@ -105,9 +105,11 @@ public:
     // row; band answers false to stop the read.  Only the file and one band are held.  False
     // when the file cannot be read or the read was stopped; *suited is false, and nothing is
     // read, for a file whose rows do not come so (grey, CMYK, beyond the size rule).  Without
-    // a band only the header is looked at.
+    // a band only the header is looked at.  size, exif and icc, where given, receive the
+    // picture's size, EXIF block and ICC profile as load gives them, once the header is read.
     using Band = std::function<bool(const QImage& rows, int top)>;
-    static bool readBands(const QString& path, const Band& band, bool* suited, int bandRows = 64);
+    static bool readBands(const QString& path, const Band& band, bool* suited, int bandRows = 64,
+                          QSize* size = nullptr, QByteArray* exif = nullptr, QByteArray* icc = nullptr);
 
     // A JPEG written a band of rows at a time, as save writes a 32-bit picture of that size
     // with the density of the first band, the EXIF block and the ICC profile.  On a failure

@@ -11,6 +11,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImageReader>
+#include <QtGui/QPainter>
 #include <QtTest/QtTest>
 #include <QtXml/QDomDocument>
 
@@ -50,6 +51,50 @@ void touch(const QString& path)
 QImage* loadJpeg(const QString& path, QByteArray* exif, QByteArray* icc)
 {
     return KpImageLoader::loader(QStringLiteral("jpg"))->load(path, exif, icc);
+}
+
+// A camera picture's kind of content: flat patches, patches lit from one side or from above,
+// sharp borders between them.
+QImage blocksAndGradients(int width, int height)
+{
+    static const QRgb flat[] = { qRgb(200, 40, 30), qRgb(30, 150, 60), qRgb(240, 230, 210), qRgb(20, 30, 90),
+                                 qRgb(120, 120, 120) };
+    QImage out(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const int cy = y * 8 / height;
+        for (int x = 0; x < width; ++x) {
+            const int cx = x * 8 / width;
+            switch ((cx + cy) % 3) {
+            case 0:
+                row[x] = flat[(cx * 3 + cy) % 5];
+                break;
+            case 1: {
+                const int v = x * 8 % width * 255 / width;
+                row[x] = qRgb(v, 255 - v, 128);
+                break;
+            }
+            default: {
+                const int v = y * 8 % height * 255 / height;
+                row[x] = qRgb(255 - v / 2, v, v / 3);
+                break;
+            }
+            }
+        }
+    }
+    return out;
+}
+
+// A line of /proc/self/status in bytes (VmRSS, VmHWM).
+quint64 statusBytes(const QByteArray& key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toULongLong() * 1024;
+    return 0;
 }
 
 class Counted : public RefCounting
@@ -99,6 +144,8 @@ private slots:
     void transferCopiesAreSeenUpright_data();
     void transferCopiesAreSeenUpright();
     void transferCopiesReportWriteFailures();
+    void largeJpegCopyIsReducedWhileRead_data();
+    void largeJpegCopyIsReducedWhileRead();
     void jpegIsLoadedUpright_data();
     void jpegIsLoadedUpright();
     void turnedJpegCostsWhatItCostsUpright_data();
@@ -953,6 +1000,102 @@ void TestImageStore::turnedJpegCostsWhatItCostsUpright()
     const quint64 grown = peak() - upright;
     QVERIFY2(grown < pictureBytes / 4,
              qPrintable(QStringLiteral("the turned picture held %1 MB more").arg(grown >> 20)));
+}
+
+// The lab's copy of a large colour JPEG, scaled to the print or cut to it, is reduced while the
+// picture is read a band of rows at a time: making it holds far less than the picture (whose
+// whole decode alone is 96 MB), its size is what the print asks, and its pixels are those of
+// the whole picture scaled smoothly, as the copy was made before.  A picture turned by its EXIF
+// block is turned for the lab where the block does not go with the copy.
+void TestImageStore::largeJpegCopyIsReducedWhileRead_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("useExif");
+    QTest::addColumn<QRect>("cut");    // null: the whole picture
+    QTest::addColumn<QSize>("copy");   // the copy's rows as the file holds them
+    QTest::newRow("scaled to the print") << 1 << true << QRect() << QSize(1800, 1200);
+    QTest::newRow("cut inside") << 1 << true << QRect(1000, 500, 3000, 2000) << QSize(1800, 1200);
+    QTest::newRow("upright cut") << 1 << true << QRect(2000, 0, 2000, 3000) << QSize(1200, 1800);
+    QTest::newRow("cut reaching out of the picture") << 1 << true << QRect(4500, 2500, 3000, 2000)
+                                                     << QSize(1800, 1200);
+    QTest::newRow("EXIF 6, the block goes along") << 6 << true << QRect() << QSize(1800, 1200);
+    QTest::newRow("EXIF 6, turned for the lab") << 6 << false << QRect() << QSize(1200, 1800);
+    QTest::newRow("EXIF 6, cut and turned for the lab") << 6 << false << QRect(1000, 500, 3000, 2000)
+                                                        << QSize(1200, 1800);
+}
+
+void TestImageStore::largeJpegCopyIsReducedWhileRead()
+{
+    QFETCH(int, orientation);
+    QFETCH(bool, useExif);
+    QFETCH(QRect, cut);
+    QFETCH(QSize, copy);
+    const QSize print(1800, 1200);
+    const QSize picture(6000, 4000);
+    const quint64 pictureBytes = quint64(picture.width()) * picture.height() * 4;
+    static const QByteArray jpeg = encodeJpeg(blocksAndGradients(picture.width(), picture.height()), 90);
+    makeSource("large.jpg", insertAfterSoi(jpeg, { segment(0xE1, orientationExif(orientation)) }));
+    KpImageSettings::setUseEXIF(useExif);
+    KpImagePtr image = KpImage::newImage(sources.path(), "large.jpg");
+    QVERIFY(image->save());
+    QCOMPARE(image->exifOrientation(), unsigned(orientation));
+
+    // The peak memory of the process from here on.
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
+    }
+    const quint64 before = statusBytes("VmRSS");
+    const KpCropRect crop(cut.isNull() ? QRect() : cut);
+    if (cut.isNull())
+        QCOMPARE(image->makeJPEGforTransfer(print), KpImage::TransferResult::Written);
+    else
+        QVERIFY(image->cropJPEGforTransfer(print, &crop));
+    const quint64 grown = statusBytes("VmHWM") - before;
+    QVERIFY2(grown < pictureBytes / 4,
+             qPrintable(QStringLiteral("making the copy held %1 MB").arg(grown >> 20)));
+
+    std::unique_ptr<QImage> made(loadJpeg(image->getFullpathOptimized(cut.isNull() ? nullptr : &crop), nullptr, nullptr));
+    QVERIFY(made);
+    QCOMPARE(made->size(), copy);
+
+    // As the copy was made from the whole picture: the part (white outside the picture) scaled
+    // smoothly, turned where the lab gets no EXIF block.
+    std::unique_ptr<QImage> whole(loadJpeg(sources.filePath("large.jpg"), nullptr, nullptr));
+    QVERIFY(whole);
+    const QRect part = cut.isNull() ? QRect(QPoint(), picture) : cut;
+    QImage onWhite(part.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white);
+    {
+        QPainter painter(&onWhite);
+        painter.drawImage(-part.topLeft(), *whole);
+    }
+    whole.reset();
+    const QSize rows = orientation == 6 && !useExif ? copy.transposed() : copy;
+    QImage expected = onWhite.scaled(rows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (orientation == 6 && !useExif)
+        expected = seenFrom(expected, 6);
+    // Written as the copy is, at the store's quality.
+    {
+        const QByteArray written = encodeJpeg(expected, 90);
+        QVERIFY(expected.loadFromData(written, "JPEG"));
+        expected = expected.convertToFormat(QImage::Format_RGB32);
+    }
+    QCOMPARE(expected.size(), made->size());
+    // Both are averages of the same pixels, each encoded once more at quality 90: they differ
+    // by the rounding of the averages and the encoder's rounding of almost the same input, a
+    // level or two at a pixel, never a visible step.
+    double difference = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(made->constScanLine(y));
+        for (int x = 0; x < expected.width(); ++x)
+            difference += qAbs(qRed(a[x]) - qRed(b[x])) + qAbs(qGreen(a[x]) - qGreen(b[x]))
+                          + qAbs(qBlue(a[x]) - qBlue(b[x]));
+    }
+    const double mean = difference / (3.0 * expected.width() * expected.height());
+    qInfo("mean difference %f", mean);
+    QVERIFY2(mean < 1.0, qPrintable(QStringLiteral("mean difference %1 levels").arg(mean)));
 }
 
 void TestImageStore::transferCopiesReportWriteFailures()
