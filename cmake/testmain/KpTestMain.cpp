@@ -49,6 +49,10 @@ class OwnHome
 public:
     OwnHome()
     {
+        // A test program started by a running test (a child it runs with an environment of its
+        // own) keeps the home its parent gave it.
+        if (const char* given = std::getenv("KP_TEST_OWN_HOME"); given && *given)
+            return;
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kptest-home.XXXXXX";
         if (!mkdtemp(pattern.data())) {
@@ -68,11 +72,12 @@ public:
         setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("KP_TEST_OWN_HOME", folder.c_str(), 1);
     }
     ~OwnHome()
     {
         // A child the test forked that returns through main() leaves the home to its parent.
-        if (getpid() != owner)
+        if (owner == 0 || getpid() != owner)
             return;
         std::error_code error;
         std::filesystem::remove_all(folder, error);
