@@ -670,9 +670,10 @@ private slots:
         QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("variant");
         QTest::addColumn<QStringList>("boxes");
+        // The cart is empty: the reason is that the lab accepts the books in no combination.
         const QString refusedForCombination = QStringLiteral(
-            "Invalid Product.|<qt>You cannot combine the product \"Photo book A4\" with the other products in the "
-            "shopping cart.</qt>");
+            "Invalid Product.|<qt>The product \"Photo book A4\" cannot be ordered: the lab accepts \"Photo book "
+            "A4\" in none of the product combinations it takes orders for. Please choose another product.</qt>");
         QTest::newRow("twin sold") << "by its ID" << "twin sold" << QStringList{ refusedForCombination };
         QTest::newRow("no twin") << "by its ID" << "no twin" << QStringList{ refusedBox(QStringLiteral("en")) };
         QTest::newRow("Loading saved product, twin sold")
@@ -741,8 +742,9 @@ private slots:
         QTest::newRow("an ID the list does not know") << "9999" << "twin sold" << false << QString() << QString();
         QTest::newRow("twin sold, prints in no combination")
             << "1001" << "twin sold, prints in no combination" << false << QString()
-            << QStringLiteral("Invalid Product.|<qt>You cannot combine the product \"9x13\" with the other "
-                              "products in the shopping cart.</qt>");
+            << QStringLiteral("Invalid Product.|<qt>The product \"9x13\" cannot be ordered: the lab accepts "
+                              "\"9x13\" in none of the product combinations it takes orders for. Please choose "
+                              "another product.</qt>");
     }
 
     // The portal's button for prints of a product ID: a print the lab no longer sells is the sold
