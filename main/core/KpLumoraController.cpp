@@ -401,9 +401,20 @@ bool KpLumoraController::addSimpleProduct(const QString& productID)
                                                "product %1 in the price list.").arg(productID);
         return false;
     }
-    KpAbstractProduct* product = KpOrder::instance()->productForLine(listed);
-    if (!product)
+    // A product the cart does not let in is refused before the pictures are chosen, and only a
+    // product it lets in is said to stand in for the one asked for.
+    KpOrder* const cart = KpOrder::instance();
+    KpAbstractProduct* product = cart->productForLine(listed, true);
+    if (!product) {
+        cart->productForLine(listed);
         return false;
+    }
+    if (!cart->validProducts().contains(product->name())) {
+        cart->showInvalidProductDialog(product->name());
+        return false;
+    }
+    if (product != listed)
+        cart->productForLine(listed);
     const QStringList files = QFileDialog::getOpenFileNames(
         mainApplicationWindow, KpTR::TRANSLATE(tr("Select pictures"), tr("@Gewünschte Bilder")),
         KpConfig::instance()->lastDirectory(), QString());

@@ -118,13 +118,15 @@ void KpInfoDialogNewComplexProduct::openSavedCPR()
     if (!productID.isEmpty())
         product = KpProductList::instance()->findProductByID(productID);
     if (product) {
-        // The cart's rule: a product the lab no longer sells is taken as the one of its name it
-        // sells (the customer hears which), or refused here with a box that names it, and the
-        // dialog stays open for another choice.
-        product = KpOrder::instance()->productForLine(product);
-        if (!product) {
+        // The cart's rule: a product the lab no longer sells is refused here with a box that
+        // names it where the lab sells none of its name, and the dialog stays open for another
+        // choice.  Otherwise the cart takes the one of its name the lab sells, and says which
+        // once it lets that product in (it may not go with the cart's products).
+        if (!KpOrder::instance()->productForLine(product, true)) {
+            KpOrder::instance()->productForLine(product);
             opened->remove();
             delete opened;
+            product = nullptr;
             return;
         }
     }

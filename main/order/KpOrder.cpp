@@ -1051,12 +1051,21 @@ void KpOrder::showInvalidProductDialog(const QString& productName)
             QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
+    // A product no combination of the lab holds goes with nothing, also into an empty cart: the
+    // reason is that, not the cart's products.
     const KpPLUGIN::KpMessageText text = KpPLUGIN::KpMessageText::fill(
-        KpTR::TRANSLATE(
-            tr("<qt>You cannot combine the product \"%1\" with the other products in the shopping "
-               "cart.</qt>"),
-            tr("@<qt>Sie können das Produkt \"%1\" nicht zusammen mit den anderen Produkten im "
-               "Warenkorb bestellen.</qt>")),
+        KpGroupSetList::instance()->inNoCombination(productName)
+            ? KpTR::TRANSLATE(tr("<qt>The product \"%1\" cannot be ordered: the lab accepts \"%1\" in none of "
+                                 "the product combinations it takes orders for. Please choose another "
+                                 "product.</qt>"),
+                              tr("@<qt>Das Produkt \"%1\" kann nicht bestellt werden: Das Labor nimmt \"%1\" in "
+                                 "keiner der Produktzusammenstellungen an, die es bestellen lässt. Bitte "
+                                 "wählen Sie ein anderes Produkt.</qt>"))
+            : KpTR::TRANSLATE(
+                  tr("<qt>You cannot combine the product \"%1\" with the other products in the shopping "
+                     "cart.</qt>"),
+                  tr("@<qt>Sie können das Produkt \"%1\" nicht zusammen mit den anderen Produkten im "
+                     "Warenkorb bestellen.</qt>")),
         productName);
     KpPLUGIN::KpMessageBox::msgBox(QMessageBox::Information,
                                    KpTR::TRANSLATE(tr("Invalid Product."), tr("Ungültiges Produkt")),

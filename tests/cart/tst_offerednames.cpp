@@ -667,19 +667,26 @@ private slots:
 
     void bookAskedForByItsIDInNoCombination_data()
     {
+        QTest::addColumn<QString>("road");
         QTest::addColumn<QString>("variant");
         QTest::addColumn<QStringList>("boxes");
-        QTest::newRow("twin sold")
-            << "twin sold"
-            << QStringList{ QStringLiteral("Invalid Product.|<qt>You cannot combine the product \"Photo book A4\" "
-                                           "with the other products in the shopping cart.</qt>") };
-        QTest::newRow("no twin") << "no twin" << QStringList{ refusedBox(QStringLiteral("en")) };
+        // The cart is empty: the reason is that the lab accepts the books in no combination.
+        const QString refusedForCombination = QStringLiteral(
+            "Invalid Product.|<qt>The product \"Photo book A4\" cannot be ordered: the lab accepts \"Photo book "
+            "A4\" in none of the product combinations it takes orders for. Please choose another product.</qt>");
+        QTest::newRow("twin sold") << "by its ID" << "twin sold" << QStringList{ refusedForCombination };
+        QTest::newRow("no twin") << "by its ID" << "no twin" << QStringList{ refusedBox(QStringLiteral("en")) };
+        QTest::newRow("Loading saved product, twin sold")
+            << "Loading saved product" << "twin sold" << QStringList{ refusedForCombination };
+        QTest::newRow("Loading saved product, no twin")
+            << "Loading saved product" << "no twin" << QStringList{ refusedBox(QStringLiteral("en")) };
     }
 
     // Mixing forbidden and no group set holding the photo books: a book asked for by the ID
     // the lab no longer sells is refused, with no box saying that the cart takes its sold twin.
     void bookAskedForByItsIDInNoCombination()
     {
+        QFETCH(QString, road);
         QFETCH(QString, variant);
         QFETCH(QStringList, boxes);
         useConfig(QStringLiteral("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>"));
@@ -694,8 +701,27 @@ private slots:
         KpOrder* cart = freshCart();
         QVERIFY(KpGroupSetList::instance()->inNoCombination(QStringLiteral("Photo book A4")));
         KpPLUGIN::KpNewComplexProductParameter parameter;
-        QVERIFY(!cart->addComplexProduct(KpProductList::productList()->findProductByID(QStringLiteral("5001")),
-                                         nullptr, false, parameter, false));
+        if (road == QLatin1String("Loading saved product")) {
+            // The customer's saved 24-page book, opened from the dialog of a new product.
+            std::unique_ptr<KpCPRContainer> design(designedBook());
+            const QString archive = KpTestSupport::scratchPath(
+                QStringLiteral("saved/nocombination-%1.cpr").arg(variant).replace(QLatin1Char(' '), QLatin1Char('-')));
+            QVERIFY(QDir().mkpath(QFileInfo(archive).absolutePath()));
+            QFile::remove(archive);
+            QVERIFY(design->save(archive));
+            design->remove();
+            KpCPRContainer::setFileNameQuery([archive](bool, const QString&, const QString&, const QString&) { return archive; });
+            auto forget = qScopeGuard([] { KpCPRContainer::setFileNameQuery(KpCPRContainer::FileNameQuery()); });
+            KpInfoDialogNewComplexProduct dialog(nullptr);
+            dialog.show();
+            dialog.findChild<QPushButton*>(QStringLiteral("open_cpr"))->click();
+            if (dialog.chosenProduct())
+                QVERIFY(!cart->addComplexProduct(dialog.chosenProduct(), dialog.container(), false, parameter, false));
+            delete dialog.container();
+        } else {
+            QVERIFY(!cart->addComplexProduct(KpProductList::productList()->findProductByID(QStringLiteral("5001")),
+                                             nullptr, false, parameter, false));
+        }
         QCOMPARE(cart->rowCount(), 0);
         QCOMPARE(boxTexts(), boxes);
     }
@@ -714,6 +740,11 @@ private slots:
         QTest::newRow("twin sold") << "1001" << "twin sold" << true << "1002" << askedByIDBox(QStringLiteral("en"));
         QTest::newRow("no twin") << "1001" << "no twin" << false << QString() << refused;
         QTest::newRow("an ID the list does not know") << "9999" << "twin sold" << false << QString() << QString();
+        QTest::newRow("twin sold, prints in no combination")
+            << "1001" << "twin sold, prints in no combination" << false << QString()
+            << QStringLiteral("Invalid Product.|<qt>The product \"9x13\" cannot be ordered: the lab accepts "
+                              "\"9x13\" in none of the product combinations it takes orders for. Please choose "
+                              "another product.</qt>");
     }
 
     // The portal's button for prints of a product ID: a print the lab no longer sells is the sold
@@ -729,8 +760,23 @@ private slots:
         QString xml = twinList();
         if (variant == QLatin1String("no twin"))
             setProduct(xml, QStringLiteral("1002"), false, 25);
+        // Mixing forbidden, and the lab's only combination holds its photo books: no print goes
+        // into the cart, so none is said to be taken in place of another.
+        const QString groupSetsFile = KpConfig::instance()->addConfigPath(QStringLiteral("groupsets.xml"));
+        auto groupSets = qScopeGuard([groupSetsFile] {
+            QFile::remove(groupSetsFile);
+            KpGroupSetList::resetInstance();
+        });
+        if (variant.endsWith(QLatin1String("in no combination"))) {
+            useConfig(QStringLiteral("<prohibitusersfrommixinggroupsets>true</prohibitusersfrommixinggroupsets>"));
+            writeFile(groupSetsFile, "<content><groupset><groupsetID>2</groupsetID><productGroups><productGroup>"
+                                     "<name>photobooks</name></productGroup></productGroups></groupset></content>");
+            KpGroupSetList::resetInstance();
+        }
         useCatalogue(xml);
         KpOrder* cart = freshCart();
+        if (variant.endsWith(QLatin1String("in no combination")))
+            QVERIFY(KpGroupSetList::instance()->inNoCombination(QStringLiteral("9x13")));
         const QString picture = picturePath(QStringLiteral("byid.jpg"));
         bool dialogShown = false;
         QStringList boxesBeforeDialog;
