@@ -58,6 +58,26 @@ inline bool writeJpeg(const QString& path, int width, int height, int quality, b
     return std::fclose(out) == 0;
 }
 
+// A photograph's sample of 16 bits: a slope of colour with sensor noise.
+template <typename Noise>
+inline quint16 photoSample(quint32 x, quint32 y, int channel, Noise& noise)
+{
+    const quint32 base = channel == 0 ? 12000 + x % 40000 : channel == 1 ? 9000 + (y * 7) % 42000
+                                                                          : 20000 + ((x + y) * 3) % 30000;
+    return quint16(base + noise() % 1500);
+}
+
+// A camera-like JPEG of width x height (quality 90, colour halved both ways) of photoSample.
+template <typename Noise>
+inline bool writePhotoJpeg(const QString& path, int width, int height, Noise noise)
+{
+    return writeJpeg(path, width, height, 90, false, [&](int y, JSAMPLE* row) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[size_t(x) * 3 + c] = JSAMPLE(photoSample(quint32(x), quint32(y), c, noise) >> 8);
+    });
+}
+
 // The process's peak resident memory as the kernel keeps it (VmHWM), which resetPeak sets back
 // to what the process holds now.
 inline qint64 highWaterBytes()

@@ -27,6 +27,7 @@
 #include "KpAlbumFiles.h"
 #include "KpBenchSupport.h"
 #include "KpPictureWait.h"
+#include "KpBenchTiff.h"
 #include "TiffWriting.h"
 
 #include <QtCore/QDir>
@@ -53,45 +54,11 @@ const QSize kScreen(1920, 1200);
 
 // ---- the files ------------------------------------------------------------------------------
 
-// A photograph's sample: a slope of colour with sensor noise.
-inline quint16 photoSample(quint32 x, quint32 y, int channel, std::minstd_rand& noise)
-{
-    const quint32 base = channel == 0 ? 12000 + x % 40000 : channel == 1 ? 9000 + (y * 7) % 42000
-                                                                          : 20000 + ((x + y) * 3) % 30000;
-    return quint16(base + noise() % 1500);
-}
+using KpBench::photoSample;
 
 bool writeJpeg(const QString& path, int width, int height)
 {
-    std::minstd_rand noise(7);
-    return KpBench::writeJpeg(path, width, height, 90, false, [&](int y, JSAMPLE* row) {
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[size_t(x) * 3 + c] = JSAMPLE(photoSample(quint32(x), quint32(y), c, noise) >> 8);
-    });
-}
-
-bool writeTiff16(const QString& path, quint32 width, quint32 height)
-{
-    TiffWriting::Layout layout;
-    layout.width = width;
-    layout.height = height;
-    layout.bitsPerSample = 16;
-    layout.samplesPerPixel = 3;
-    layout.compression = COMPRESSION_ADOBE_DEFLATE;
-    layout.rowsPerStrip = 16;
-    TIFF* tif = TiffWriting::open(path, layout);
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_ZIPQUALITY, 1);
-    std::vector<quint16> row(size_t(width) * 3);
-    std::minstd_rand noise(11);
-    return TiffWriting::writeRows(tif, [&](quint32 y) {
-        for (quint32 x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                row[size_t(x) * 3 + c] = photoSample(x, y, c, noise);
-        return static_cast<const void*>(row.data());
-    });
+    return KpBench::writePhotoJpeg(path, width, height, std::minstd_rand(7));
 }
 
 bool writeTiledRgba16Noise(const QString& path, quint32 width, quint32 height, quint32 side)
@@ -306,7 +273,7 @@ int main(int argc, char** argv)
     const std::vector<File> files = {
         { "photo100mp.jpg", "JPEG 11547 x 8660", [](const QString& p) { return writeJpeg(p, 11547, 8660); }, rounds },
         { "rgb16_8000x6000.tif", "TIFF RGB 16-bit 8000 x 6000",
-          [](const QString& p) { return writeTiff16(p, 8000, 6000); }, rounds },
+          [](const QString& p) { return KpBench::writeTiff16(p, 8000, 6000); }, rounds },
         { "rgba16_65535x4096_tiles.tif", "TIFF RGBA 16-bit 65535 x 4096, 512 tiles",
           [](const QString& p) { return writeTiledRgba16Noise(p, 65535, 4096, 512); }, rounds },
     };

@@ -7,6 +7,8 @@
 #include "KpFatal.h"
 #include "KpImageDisplay.h"
 #include "KpImageEditorFactory.h"
+#include "KpImageLoaderJPEG.h"
+#include "KpImageSettings.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
 #include "KpPictureWait.h"
@@ -25,6 +27,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "KpWaitCursor.h"
 
@@ -337,12 +340,20 @@ KpImagePtr KpCanvas::syncKpImage(bool store)
         KpImagePtr made;
         if (current && image->size() != full) {
             // The picture is held as the screen shows it: the edits are made again on the whole
-            // picture, which is read for that alone, and stored (the program answers meanwhile).
+            // picture's pixels, a band of rows at a time where the picture and the edits allow,
+            // else on the whole picture read for that alone, and stored (the program answers
+            // meanwhile).
             const KpImagePtr source = current;
             const QList<Step> edits = steps;
             auto result = std::make_shared<KpImagePtr>();
             storeCancelled = !KpPictureWait::runWork(
                 [source, edits, title, path, result] {
+                    if (savesInBands(source, edits)) {
+                        *result = KpImage::newWrittenImage(
+                            [&source, &edits](const QString& file) { return saveInBands(source, edits, file); },
+                            title, path);
+                        return;
+                    }
                     const QImage whole = rendered(source, QSize(), edits);
                     if (!whole.isNull())
                         *result = KpImage::newMemoryImage(whole, title, path);
@@ -615,7 +626,172 @@ double areaFactor(const QSize& a, const QSize& b)
     return std::sqrt((double(a.height()) * a.width()) / (double(b.height()) * b.width()));
 }
 
+// Contrast first, then brightness on its result; the contrast around average, or around the
+// picture's own average for -1.
+QImage brightened(KpImageManipulator& manipulator, const QImage& image, const KpCanvas::Step& step, int average)
+{
+    QImage result32 = image.convertToFormat(QImage::Format_RGB32);
+    if (step.contrast != 0 && average < 0)
+        average = manipulator.getLumAverage(result32);
+    if (step.contrast > 0)
+        result32 = manipulator.contrastIncr(result32, step.contrastFactor, average);
+    else if (step.contrast < 0)
+        result32 = manipulator.contrastDecr(result32, step.contrastFactor, average);
+    if (step.brightness > 0)
+        result32 = manipulator.lighten(result32.convertToFormat(QImage::Format_RGB32), step.brightnessFactor);
+    else if (step.brightness < 0)
+        result32 = manipulator.darken(result32.convertToFormat(QImage::Format_RGB32), step.brightnessFactor);
+    return result32;
+}
+
+// What an edit of a picture saved in bands measures of the whole picture as it comes to it,
+// before the edit is made: the histograms of the automatic levels, the average of a contrast
+// change.
+struct Measured
+{
+    KpImageManipulator levels;
+    qint64 lumSum = 0;
+    qint64 pixels = 0;
+    int average() const { return pixels > 0 ? int(lumSum / pixels) : 0; }
+};
+
+bool measuresWhole(const KpCanvas::Step& step)
+{
+    return step.kind == KpCanvas::Step::Optimize
+           || (step.kind == KpCanvas::Step::Brightness && step.contrast != 0);
+}
+
+// Edits 0 to end - 1 on a band of rows whose first row is top in the picture as read; top
+// becomes the band's first row in the picture they make.  False when a cut leaves none of the
+// band's rows (or an edit does not keep rows together).
+bool editBand(KpImageManipulator& manipulator, QImage& band, int& top, const QList<KpCanvas::Step>& edits,
+              qsizetype end, std::vector<Measured>& measured)
+{
+    using Step = KpCanvas::Step;
+    auto take = [&band](QImage* made) {
+        if (made && made != &band) {
+            band = std::move(*made);
+            delete made;
+        }
+    };
+    for (qsizetype i = 0; i < end; ++i) {
+        const Step& step = edits.at(i);
+        switch (step.kind) {
+        case Step::Mirror:
+            take(manipulator.mirror(&band));
+            break;
+        case Step::Invert:
+            take(manipulator.invert(&band));
+            break;
+        case Step::Grey:
+            manipulator.toGrayscale(&band);
+            break;
+        case Step::RedEyes:
+            manipulator.removeRedEyes(&band, step.rect.normalized().translated(0, -top));
+            break;
+        case Step::Crop: {
+            const QRect r = step.rect.normalized();
+            const int first = qMax(top, r.top());
+            const int last = qMin(top + band.height(), r.bottom() + 1);
+            if (first >= last)
+                return false;
+            take(manipulator.crop(&band, QRect(r.left(), first - top, r.width(), last - first)));
+            top = first - r.top();
+            break;
+        }
+        case Step::Optimize:
+            measured[size_t(i)].levels.stretchLevels(&band);
+            break;
+        case Step::Brightness:
+            band = brightened(manipulator, band, step, measured[size_t(i)].average());
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool KpCanvas::savesInBands(const KpImagePtr& picture, const QList<Step>& edits)
+{
+    if (!picture || picture->exifOrientation() > 2)
+        return false;
+    QSize size(picture->width(), picture->height());
+    for (const Step& step : edits) {
+        switch (step.kind) {
+        case Step::TurnLeft:
+        case Step::TurnRight:
+        case Step::Replace:
+            return false;
+        case Step::Crop: {
+            const QRect r = step.rect.normalized();
+            if (r.isEmpty() || !QRect(QPoint(), size).contains(r))
+                return false;
+            size = r.size();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    const QString path = picture->jpegStoreCopy();
+    bool suited = false;
+    return !path.isEmpty() && KpImageLoaderJPEG::readBands(path, {}, &suited) && suited;
+}
+
+bool KpCanvas::saveInBands(const KpImagePtr& picture, const QList<Step>& given, const QString& target)
+{
+    if (!savesInBands(picture, given))
+        return false;
+    const QString path = picture->jpegStoreCopy();
+    // A picture whose file is mirrored stands upright mirrored back, before any edit.
+    QList<Step> edits = given;
+    if (picture->exifOrientation() == 2)
+        edits.prepend(Step{Step::Mirror});
+    QSize size(picture->width(), picture->height());
+    for (const Step& step : edits) {
+        if (step.kind == Step::Crop)
+            size = step.rect.normalized().size();
+    }
+    KpImageManipulator manipulator;
+    std::vector<Measured> measured(size_t(edits.size()));
+    bool suited = false;
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        if (!measuresWhole(edits.at(i)))
+            continue;
+        Measured& measure = measured[size_t(i)];
+        const bool read = KpImageLoaderJPEG::readBands(
+            path,
+            [&](const QImage& rows, int top) {
+                QImage band = rows;
+                if (!editBand(manipulator, band, top, edits, i, measured))
+                    return true;
+                if (edits.at(i).kind == Step::Optimize) {
+                    measure.levels.getColor(band);
+                } else {
+                    measure.lumSum += KpImageManipulator::lumSum(band);
+                    measure.pixels += qint64(band.width()) * band.height();
+                }
+                return true;
+            },
+            &suited);
+        if (!read)
+            return false;
+    }
+    KpImageLoaderJPEG::RowWriter writer(target, size, KpImageSettings::jpegQuality());
+    const bool read = KpImageLoaderJPEG::readBands(
+        path,
+        [&](const QImage& rows, int top) {
+            QImage band = rows;
+            if (!editBand(manipulator, band, top, edits, edits.size(), measured))
+                return true;
+            return writer.write(band);
+        },
+        &suited);
+    return read && writer.finish();
+}
 
 void KpCanvas::applyStep(KpImageManipulator& manipulator, QImage& image, QSize& size, const Step& step)
 {
@@ -654,20 +830,9 @@ void KpCanvas::applyStep(KpImageManipulator& manipulator, QImage& image, QSize& 
     case Step::Optimize:
         manipulator.optimization(&image);
         break;
-    case Step::Brightness: {
-        // Contrast first, then brightness on its result.
-        QImage result32 = image.convertToFormat(QImage::Format_RGB32);
-        if (step.contrast > 0)
-            result32 = manipulator.contrastIncr(result32, step.contrastFactor);
-        else if (step.contrast < 0)
-            result32 = manipulator.contrastDecr(result32, step.contrastFactor);
-        if (step.brightness > 0)
-            result32 = manipulator.lighten(result32.convertToFormat(QImage::Format_RGB32), step.brightnessFactor);
-        else if (step.brightness < 0)
-            result32 = manipulator.darken(result32.convertToFormat(QImage::Format_RGB32), step.brightnessFactor);
-        image = result32;
+    case Step::Brightness:
+        image = brightened(manipulator, image, step, -1);
         break;
-    }
     case Step::Replace:
         image = step.picture;
         size = step.picture.size();

@@ -111,6 +111,15 @@ public:
     static void applyStep(KpImageManipulator& manipulator, QImage& image, QSize& size, const Step& step);
     // The store picture read reduced to box (whole for an empty box), upright, with the edits.
     static QImage rendered(const KpImagePtr& picture, const QSize& box, const QList<Step>& edits);
+    // Whether the store picture with the edits can be saved a band of rows at a time: a colour
+    // JPEG standing upright as it lies (or only mirrored), edits that keep its rows together
+    // (no quarter turn, no composed picture, cuts inside the picture).
+    static bool savesInBands(const KpImagePtr& picture, const QList<Step>& edits);
+    // Writes the store picture with the edits to path as a JPEG, as rendered() and the encoder
+    // would write the whole picture, reading, editing and encoding a band of rows at a time:
+    // the whole picture is never held.  An edit that needs a measure of the whole picture
+    // (automatic levels, contrast) takes a reading pass of its own first.
+    static bool saveInBands(const KpImagePtr& picture, const QList<Step>& edits, const QString& path);
     // The size of the picture worked on, in its whole pixels: the scene, the crop frame and
     // every rectangle count in them, whatever resolution the picture is held at.
     QSize pictureSize() const { return full; }

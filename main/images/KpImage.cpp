@@ -455,16 +455,32 @@ KpImagePtr KpImage::findOrCreateImage(const QString& text)
 KpImagePtr KpImage::newMemoryImage(const QImage& image, const QString& title,
                                    const QString& originalPath)
 {
+    return newWrittenImage(
+        [&image](const QString& path) {
+            QImage copy = image;
+            return saveQImageAsJPEG(&copy, path, nullptr, nullptr);
+        },
+        title, originalPath);
+}
+
+QString KpImage::jpegStoreCopy()
+{
+    return restoreStoreCopy() && holdsJpeg(fullpath) ? fullpath : QString();
+}
+
+KpImagePtr KpImage::newWrittenImage(const std::function<bool(const QString& path)>& write,
+                                    const QString& title, const QString& originalPath)
+{
     const int number = findFreeNumber();
     const QString name = number8(number) + QStringLiteral(".jpg");
     const QString folder = KpImageSettings::imageDirectory();
     const QString path = QDir(folder).absoluteFilePath(name);
 
-    QImage copy = image;
-    if (!saveQImageAsJPEG(&copy, path, nullptr, nullptr)) {
+    if (!write(path)) {
+        QFile::remove(path);
         // No picture that names a file which is not there: the caller keeps what it had.
         qWarning().noquote() << QStringLiteral(
-            "KpImage::newMemoryImage --- WARNING: could not write %1").arg(path);
+            "KpImage::newWrittenImage --- WARNING: could not write %1").arg(path);
         return KpImagePtr();
     }
 

@@ -10,6 +10,7 @@
 #include <QtGui/QImage>
 
 #include <atomic>
+#include <functional>
 
 #include "SmartPtr.h"
 
@@ -280,6 +281,16 @@ private:
     bool hasTitle = false;
     bool hasOriginalPath = false;
     std::atomic<int> orientationRead{-1};   // -1 until the EXIF block was read
+
+public:
+    // A new store picture written by write (into the path it is given, as a JPEG), as
+    // newMemoryImage stores a picture held in memory; null when write fails (a file it left
+    // is removed).
+    static KpImagePtr newWrittenImage(const std::function<bool(const QString& path)>& write,
+                                      const QString& title, const QString& originalPath);
+    // The store copy's path when it holds a JPEG (made again from its original first where it
+    // was lost or damaged), else empty.
+    QString jpegStoreCopy();
 };
 
 Q_DECLARE_METATYPE(KpImagePtr)

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <jpeglib.h>
 
 // libjpeg reports fatal errors through a longjmp back into the function that started the
@@ -731,6 +732,36 @@ void setDensity(jpeg_compress_struct* cinfo, const QImage* image)
     }
 }
 
+// The settings, density and markers every JPEG the program writes starts with; the size and
+// the input's colour space are set.
+void startCompress(jpeg_compress_struct* cinfo, const QImage* densityOf, int quality, const QByteArray* exif,
+                   const QByteArray* icc)
+{
+    jpeg_set_defaults(cinfo);
+    setDensity(cinfo, densityOf);
+    jpeg_set_quality(cinfo, quality, TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+
+    if (exif && !exif->isEmpty() && KpImageSettings::useEXIF()) {
+        jpeg_write_marker(cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif->constData()),
+                          unsigned(exif->size()));
+    }
+    if (icc && !icc->isEmpty() && KpImageSettings::useICC()) {
+        write_icc_profile(cinfo, reinterpret_cast<const JOCTET*>(icc->constData()), unsigned(icc->size()));
+    }
+}
+
+// The samples of a row of 32-bit pixels as the encoder takes them (red, green, blue).
+void rgbSamples(const uchar* row, int width, JSAMPROW out)
+{
+    const QRgb* px = reinterpret_cast<const QRgb*>(row);
+    for (int x = 0; x < width; ++x) {
+        out[3 * x] = JSAMPLE(qRed(px[x]));
+        out[3 * x + 1] = JSAMPLE(qGreen(px[x]));
+        out[3 * x + 2] = JSAMPLE(qBlue(px[x]));
+    }
+}
+
 bool encode(EncodeRequest* req)
 {
     jpeg_compress_struct cinfo;
@@ -765,20 +796,7 @@ bool encode(EncodeRequest* req)
         cinfo.in_color_space = JCS_UNKNOWN;
     }
 
-    jpeg_set_defaults(&cinfo);
-    setDensity(&cinfo, image);
-    jpeg_set_quality(&cinfo, req->quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-
-    if (req->exif && !req->exif->isEmpty() && KpImageSettings::useEXIF()) {
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 1,
-                          reinterpret_cast<const JOCTET*>(req->exif->constData()),
-                          unsigned(req->exif->size()));
-    }
-    if (req->icc && !req->icc->isEmpty() && KpImageSettings::useICC()) {
-        write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(req->icc->constData()),
-                          unsigned(req->icc->size()));
-    }
+    startCompress(&cinfo, image, req->quality, req->exif, req->icc);
 
     JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(
         reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
@@ -789,12 +807,7 @@ bool encode(EncodeRequest* req)
     while (cinfo.next_scanline < cinfo.image_height) {
         const uchar* row = image->constScanLine(int(cinfo.next_scanline));
         if (depth == 32) {
-            const QRgb* px = reinterpret_cast<const QRgb*>(row);
-            for (int x = 0; x < width; ++x) {
-                out[3 * x] = JSAMPLE(qRed(px[x]));
-                out[3 * x + 1] = JSAMPLE(qGreen(px[x]));
-                out[3 * x + 2] = JSAMPLE(qBlue(px[x]));
-            }
+            rgbSamples(row, width, out);
         } else {
             for (int x = 0; x < width; ++x) {
                 int index;
@@ -855,4 +868,188 @@ bool KpImageLoaderJPEG::save(QImage* image, QString& path, int quality, QByteArr
     if (std::fclose(file) != 0)
         ok = false;
     return ok;
+}
+
+bool KpImageLoaderJPEG::readBands(const QString& path, const Band& band, bool* suited, int bandRows)
+{
+    *suited = false;
+    // The bands are the 32-bit rows the library writes itself, as a full load gets them.
+    if (kDirectRgb32 == JCS_RGB)
+        return false;
+    const FileInMemory file(path);
+    if (!file.isOpen())
+        return false;
+    DecodeRequest req;
+    file.fill(&req);
+    const int rowsPerBand = qMax(1, bandRows);
+
+    jpeg_decompress_struct cinfo;
+    ErrorManager jerr;
+    QImage* volatile rows = nullptr;
+    volatile bool stopped = false;
+    std::memset(&cinfo, 0, sizeof(cinfo));
+    cinfo.err = errorManager(&jerr);
+    if (setjmp(jerr.jump)) {
+        delete rows;
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, req.data, req.size);
+    jpeg_read_header(&cinfo, TRUE);
+    if (!withinBudget(&cinfo, req.size, 0, 0)
+        || (cinfo.jpeg_color_space != JCS_YCbCr && cinfo.jpeg_color_space != JCS_RGB)
+        || cinfo.num_components != 3) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    *suited = true;
+    if (!band) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
+    }
+    cinfo.out_color_space = kDirectRgb32;
+    jpeg_start_decompress(&cinfo);
+    const int width = int(cinfo.output_width);
+    const int height = int(cinfo.output_height);
+    rows = new QImage(width, qMin(rowsPerBand, height), QImage::Format_RGB32);
+    if (rows->isNull() || !isDirectRgb32(&cinfo)) {
+        delete rows;
+        jpeg_abort_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    applyDensity(rows, &cinfo);
+    while (!stopped && cinfo.output_scanline < cinfo.output_height) {
+        const int top = int(cinfo.output_scanline);
+        const int count = qMin(rows->height(), height - top);
+        for (int i = 0; i < count;) {
+            JSAMPROW row = rows->scanLine(i);
+            i += int(jpeg_read_scanlines(&cinfo, &row, 1));
+        }
+        // Nothing the library may jump over lives past this block.
+        {
+            const QImage handed = count == rows->height() ? *rows : rows->copy(0, 0, width, count);
+            stopped = !band(handed, top);
+        }
+    }
+    delete rows;
+    rows = nullptr;
+    if (stopped)
+        jpeg_abort_decompress(&cinfo);
+    else
+        jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return !stopped;
+}
+
+struct KpImageLoaderJPEG::RowWriter::State
+{
+    jpeg_compress_struct cinfo;
+    ErrorManager jerr;
+    FILE* file = nullptr;
+    QSize size;
+    int quality = 75;
+    QByteArray exif;
+    QByteArray icc;
+    bool hasExif = false;
+    bool hasIcc = false;
+    bool created = false;
+    bool started = false;
+    bool failed = false;
+    std::vector<JSAMPLE> samples;
+};
+
+KpImageLoaderJPEG::RowWriter::RowWriter(const QString& path, const QSize& size, int quality,
+                                        const QByteArray* exif, const QByteArray* icc)
+    : d(new State)
+{
+    std::memset(&d->cinfo, 0, sizeof(d->cinfo));
+    d->size = size;
+    d->quality = quality < 0 ? 75 : (quality > 100 ? 100 : quality);
+    d->hasExif = exif != nullptr;
+    d->hasIcc = icc != nullptr;
+    if (exif)
+        d->exif = *exif;
+    if (icc)
+        d->icc = *icc;
+    if (size.isEmpty()) {
+        d->failed = true;
+        return;
+    }
+    d->samples.resize(size_t(size.width()) * 3);
+    d->file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!d->file) {
+        d->failed = true;
+        return;
+    }
+    d->cinfo.err = errorManager(&d->jerr);
+    if (setjmp(d->jerr.jump)) {
+        d->failed = true;
+        return;
+    }
+    jpeg_create_compress(&d->cinfo);
+    d->created = true;
+    jpeg_stdio_dest(&d->cinfo, d->file);
+}
+
+KpImageLoaderJPEG::RowWriter::~RowWriter()
+{
+    if (d->created)
+        jpeg_destroy_compress(&d->cinfo);
+    if (d->file)
+        std::fclose(d->file);
+}
+
+bool KpImageLoaderJPEG::RowWriter::write(const QImage& rows)
+{
+    if (d->failed || !d->created)
+        return false;
+    // As save takes a picture: transparent pixels on white, every layout as 32 bits.
+    const QImage work = encoderInput(rows).convertToFormat(QImage::Format_RGB32);
+    if (work.isNull() || work.width() != d->size.width()) {
+        d->failed = true;
+        return false;
+    }
+    jpeg_compress_struct* cinfo = &d->cinfo;
+    if (setjmp(d->jerr.jump)) {
+        d->failed = true;
+        return false;
+    }
+    if (!d->started) {
+        cinfo->image_width = JDIMENSION(d->size.width());
+        cinfo->image_height = JDIMENSION(d->size.height());
+        cinfo->input_components = 3;
+        cinfo->in_color_space = JCS_RGB;
+        startCompress(cinfo, &work, d->quality, d->hasExif ? &d->exif : nullptr, d->hasIcc ? &d->icc : nullptr);
+        d->started = true;
+    }
+    JSAMPROW out = d->samples.data();
+    for (int y = 0; y < work.height(); ++y) {
+        if (cinfo->next_scanline >= cinfo->image_height) {
+            d->failed = true;
+            return false;
+        }
+        rgbSamples(work.constScanLine(y), work.width(), out);
+        jpeg_write_scanlines(cinfo, &out, 1);
+    }
+    return true;
+}
+
+bool KpImageLoaderJPEG::RowWriter::finish()
+{
+    if (d->failed || !d->started || d->cinfo.next_scanline < d->cinfo.image_height) {
+        d->failed = true;
+        return false;
+    }
+    if (setjmp(d->jerr.jump)) {
+        d->failed = true;
+        return false;
+    }
+    jpeg_finish_compress(&d->cinfo);
+    FILE* file = d->file;
+    d->file = nullptr;
+    if (std::fclose(file) != 0)
+        d->failed = true;
+    return !d->failed;
 }

@@ -3,6 +3,9 @@
 
 #include "KpImageLoader.h"
 
+#include <functional>
+#include <memory>
+
 class QMutex;
 struct jpeg_decompress_struct;
 
@@ -96,6 +99,37 @@ public:
     static ScaledRead readScaledInto(const QByteArray& tables, const QByteArray& stream,
                                      int components, bool ycbcr, int denominator, QImage* target,
                                      int x, int y);
+
+    // Reads a colour JPEG file a band of rows at a time, each band as load gives those rows
+    // (32-bit, with the file's density), and hands it to band with the number of its first
+    // row; band answers false to stop the read.  Only the file and one band are held.  False
+    // when the file cannot be read or the read was stopped; *suited is false, and nothing is
+    // read, for a file whose rows do not come so (grey, CMYK, beyond the size rule).  Without
+    // a band only the header is looked at.
+    using Band = std::function<bool(const QImage& rows, int top)>;
+    static bool readBands(const QString& path, const Band& band, bool* suited, int bandRows = 64);
+
+    // A JPEG written a band of rows at a time, as save writes a 32-bit picture of that size
+    // with the density of the first band, the EXIF block and the ICC profile.  On a failure
+    // the file is left as it is: the caller removes it.
+    class RowWriter
+    {
+    public:
+        RowWriter(const QString& path, const QSize& size, int quality, const QByteArray* exif = nullptr,
+                  const QByteArray* icc = nullptr);
+        ~RowWriter();
+        RowWriter(const RowWriter&) = delete;
+        RowWriter& operator=(const RowWriter&) = delete;
+        // The next rows of the picture, as wide as it; false once anything failed.
+        bool write(const QImage& rows);
+        // Ends the file; false when it is not complete (fewer rows than the picture has, a
+        // full disc).
+        bool finish();
+
+    private:
+        struct State;
+        std::unique_ptr<State> d;
+    };
 
     static QMutex* loadMutex();
     static QMutex* saveMutex();

@@ -330,24 +330,34 @@ QImage KpImageManipulator::darken(const QImage& image, float factor)
     return out;
 }
 
-int KpImageManipulator::getLumAverage(const QImage& image) const
+qint64 KpImageManipulator::lumSum(const QImage& image)
 {
     const QImage s = as32(image);
-    const qint64 count = qint64(s.width()) * s.height();
-    if (count == 0)
-        return 0;
     qint64 sum = 0;
     for (int y = 0; y < s.height(); ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(s.constScanLine(y));
         for (int x = 0; x < s.width(); ++x)
             sum += qMax(qRed(row[x]), qMax(qGreen(row[x]), qBlue(row[x])));
     }
-    return int(sum / count);
+    return sum;
+}
+
+int KpImageManipulator::getLumAverage(const QImage& image) const
+{
+    const qint64 count = qint64(image.width()) * image.height();
+    if (count == 0)
+        return 0;
+    return int(lumSum(image) / count);
 }
 
 QImage KpImageManipulator::contrastIncr(const QImage& image, float factor)
 {
-    const int a = getLumAverage(image);
+    return contrastIncr(image, factor, getLumAverage(image));
+}
+
+QImage KpImageManipulator::contrastIncr(const QImage& image, float factor, int average)
+{
+    const int a = average;
     const int f = int(std::lround(factor * 100.0f));
     QImage out = as32(image).convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < out.height(); ++y) {
@@ -373,7 +383,12 @@ QImage KpImageManipulator::contrastIncr(const QImage& image, float factor)
 
 QImage KpImageManipulator::contrastDecr(const QImage& image, float factor)
 {
-    const int a = getLumAverage(image);
+    return contrastDecr(image, factor, getLumAverage(image));
+}
+
+QImage KpImageManipulator::contrastDecr(const QImage& image, float factor, int average)
+{
+    const int a = average;
     const float k = (factor - 1.0f) * 0.5f;
     const float o = k * float(a);
     QImage out = as32(image).convertToFormat(QImage::Format_RGB32);
@@ -460,6 +475,15 @@ QImage* KpImageManipulator::optimization(QImage* image)
 
     defaultNull();
     getColor(*image);
+    return stretchLevels(image);
+}
+
+QImage* KpImageManipulator::stretchLevels(QImage* image)
+{
+    if (image->isNull())
+        return image;
+    if (!is32(*image))
+        *image = as32(*image);
     cutR();
     cutG();
     cutB();

@@ -31,6 +31,10 @@ public:
     virtual QImage lighten(const QImage& image, float factor);
     virtual QImage contrastIncr(const QImage& image, float factor);
     virtual QImage contrastDecr(const QImage& image, float factor);
+    // The same around a given average (getLumAverage of the whole picture), for a picture
+    // worked on in bands of rows.
+    QImage contrastIncr(const QImage& image, float factor, int average);
+    QImage contrastDecr(const QImage& image, float factor, int average);
     virtual QImage scaleTo(const QImage& image, float dpi, float width, float height,
                            float leastQuality);
     virtual QImage scaleTo(const QImage& image, const QSize& size, float leastRatio);
@@ -57,6 +61,8 @@ public:
 
     // Average HSV value of the picture (integer division).
     int getLumAverage(const QImage& image) const;
+    // The sum of the HSV values of the picture's pixels, of which getLumAverage is the mean.
+    static qint64 lumSum(const QImage& image);
 
     // Histogram helpers of the automatic levels.
     void defaultNull();
@@ -74,6 +80,9 @@ public:
     float getFactorR() const;
     float getFactorG() const;
     float getFactorB() const;
+    // The automatic levels of the histograms gathered (getColor, over one or several parts of
+    // a picture) applied to the picture, in place.
+    QImage* stretchLevels(QImage* image);
 
 private:
     unsigned int histR[256];

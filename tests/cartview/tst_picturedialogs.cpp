@@ -50,6 +50,8 @@
 #include "KpProductList.h"
 #include "KpTR.h"
 
+Q_DECLARE_METATYPE(KpCanvas::Step)
+
 using namespace CartView;
 
 namespace {
@@ -296,6 +298,10 @@ private slots:
     void cropOnAReducedPictureIsInWholePixels();
     void editorSavesEditsOfAReducedPictureOnWholePixels_data();
     void editorSavesEditsOfAReducedPictureOnWholePixels();
+    void editorSavesEachEditAsItAsks_data();
+    void editorSavesEachEditAsItAsks();
+    void savingInBandsGivesTheWholePicturesPixels_data();
+    void savingInBandsGivesTheWholePicturesPixels();
     void zoomPastTheScreenReadsFinerPixels();
     void picturesAreReadForTheAreaShowingThem_data();
     void picturesAreReadForTheAreaShowingThem();
@@ -1778,6 +1784,198 @@ void TestPictureDialogs::editorSavesEditsOfAReducedPictureOnWholePixels()
     const QImage encoded(reference);
     const double difference = meanDifference(*stored, encoded);
     QVERIFY2(difference < 0.5, qPrintable(QString::number(difference)));
+}
+
+namespace {
+
+// The colours of the block photo: its left half, its right half, the red square.
+const QColor kLeft(200, 100, 50);
+const QColor kRight(40, 160, 220);
+const QColor kRed(220, 40, 40);
+
+// A photo larger than the screen in flat blocks (edges on the JPEG's 16-pixel blocks): 2400 x
+// 1600 pixels in the file, the left half kLeft, the right half kRight, a red square from
+// (304, 304) to (495, 495); tagged with the EXIF orientation.
+KpImagePtr blockPhoto(const QString& name, int orientation)
+{
+    QImage rows(2400, 1600, QImage::Format_RGB32);
+    QPainter painter(&rows);
+    painter.fillRect(0, 0, 1200, 1600, kLeft);
+    painter.fillRect(1200, 0, 1200, 1600, kRight);
+    painter.fillRect(304, 304, 192, 192, kRed);
+    painter.end();
+    const QFileInfo file(jpegWithOrientation(name, rows, orientation));
+    return file.exists() ? KpImage::newImage(file.absolutePath(), file.fileName()) : KpImagePtr();
+}
+
+QColor grey(int level)
+{
+    return QColor(level, level, level);
+}
+
+} // namespace
+
+void TestPictureDialogs::editorSavesEachEditAsItAsks_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QStringList>("operations");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::addColumn<QList<QColor>>("colours");
+    QTest::addColumn<int>("tolerance");
+    const QList<QPoint> sides{QPoint(100, 800), QPoint(2000, 800), QPoint(400, 400)};
+    // Grey is (11 red + 16 green + 5 blue) / 32: 126, 128 and 101 of the three colours.
+    QTest::newRow("grey") << 1 << QStringList{"turnGray"} << QRect() << QSize(2400, 1600) << sides
+                          << QList<QColor>{grey(126), grey(128), grey(101)} << 3;
+    QTest::newRow("invert") << 1 << QStringList{"invert"} << QRect() << QSize(2400, 1600) << sides
+                            << QList<QColor>{QColor(55, 155, 205), QColor(215, 95, 35), QColor(35, 215, 215)} << 3;
+    QTest::newRow("mirror") << 1 << QStringList{"mirror"} << QRect() << QSize(2400, 1600)
+                            << QList<QPoint>{QPoint(100, 800), QPoint(2000, 800), QPoint(1999, 400)}
+                            << QList<QColor>{kRight, kLeft, kRed} << 3;
+    QTest::newRow("cut") << 1 << QStringList{"crop"} << QRect(1000, 200, 400, 300) << QSize(400, 300)
+                         << QList<QPoint>{QPoint(50, 150), QPoint(350, 150)} << QList<QColor>{kLeft, kRight} << 3;
+    // Red eyes: a pixel whose red is above its green and blue and above 0.7 times both together
+    // keeps 0.4 of its red and 0.8 of its green and blue, within the frame's ellipse only.
+    QTest::newRow("red eyes") << 1 << QStringList{"removeRedEyes"} << QRect(250, 250, 300, 300) << QSize(2400, 1600)
+                              << QList<QPoint>{QPoint(400, 400), QPoint(100, 800), QPoint(2000, 800)}
+                              << QList<QColor>{QColor(88, 32, 32), kLeft, kRight} << 3;
+    // Automatic levels: each channel stretched from its darkest to its brightest level (red 40
+    // to 220, green 40 to 160, blue 40 to 220) over 0 to 255.
+    QTest::newRow("auto-levels") << 1 << QStringList{"optimizeImage"} << QRect() << QSize(2400, 1600) << sides
+                                 << QList<QColor>{QColor(226, 127, 14), QColor(0, 255, 255), QColor(255, 0, 0)} << 8;
+    // A file stored mirrored (EXIF 2) is saved as it is seen: its left half on the right.
+    QTest::newRow("mirrored file, grey") << 2 << QStringList{"turnGray"} << QRect() << QSize(2400, 1600)
+                                         << QList<QPoint>{QPoint(100, 800), QPoint(2000, 800), QPoint(1999, 400)}
+                                         << QList<QColor>{grey(128), grey(126), grey(101)} << 3;
+    // A file stored turned (EXIF 6) is saved upright: the file's left half on top.
+    QTest::newRow("turned file, grey") << 6 << QStringList{"turnGray"} << QRect() << QSize(1600, 2400)
+                                       << QList<QPoint>{QPoint(800, 100), QPoint(800, 2300), QPoint(1199, 400)}
+                                       << QList<QColor>{grey(126), grey(128), grey(101)} << 3;
+    QTest::newRow("turn clockwise") << 1 << QStringList{"rotateRight"} << QRect() << QSize(1600, 2400)
+                                    << QList<QPoint>{QPoint(800, 100), QPoint(800, 2300), QPoint(1199, 400)}
+                                    << QList<QColor>{kLeft, kRight, kRed} << 3;
+}
+
+// Save in the picture editor stores, for a photo larger than the screen, each edit as it is
+// defined on the photo's whole pixels, of the whole photo's size.
+void TestPictureDialogs::editorSavesEachEditAsItAsks()
+{
+    QFETCH(int, orientation);
+    QFETCH(QStringList, operations);
+    QFETCH(QRect, frame);
+    QFETCH(QSize, size);
+    QFETCH(QList<QPoint>, points);
+    QFETCH(QList<QColor>, colours);
+    QFETCH(int, tolerance);
+    // Stored as a lab's configuration stores edits (the tests' configuration names no quality).
+    KpImageSettings::setJpegQuality(90);
+    const std::unique_ptr<void, void (*)(void*)> qualityBack(&tolerance, [](void*) { KpImageSettings::setJpegQuality(-1000); });
+    Panel panel;
+    const KpImagePtr picture = blockPhoto(QStringLiteral("blocks%1.jpg").arg(orientation), orientation);
+    QVERIFY(picture);
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1, picture));
+    boxTexts().clear();
+    QSize held;
+    onNextModal([&](QWidget* dialog) {
+        KpCanvas* canvas = qobject_cast<KpImageEditorDialog*>(dialog)->canvas();
+        held = heldSize(canvas);
+        for (const QString& operation : operations) {
+            if (operation == QLatin1String("crop") || operation == QLatin1String("removeRedEyes"))
+                canvas->setRubberRect(frame);
+            QVERIFY(QMetaObject::invokeMethod(canvas, operation.toLatin1().constData()));
+        }
+        canvas->resetRubberBand();
+        click(dialog, "saveworkbutton");
+    });
+    panel.cart->editItem(0);
+    QCOMPARE(boxTexts(), QStringList());
+    QVERIFY(withinScreen(held));
+    const KpImagePtr saved = panel.cart->image(0);
+    QVERIFY(!(saved == picture));
+    std::unique_ptr<QImage> stored(saved->loadImage(nullptr, nullptr));
+    QVERIFY(stored);
+    QCOMPARE(stored->size(), size);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const QColor seen = stored->pixelColor(points.at(i));
+        const QColor wanted = colours.at(i);
+        QVERIFY2(std::abs(seen.red() - wanted.red()) <= tolerance && std::abs(seen.green() - wanted.green()) <= tolerance
+                     && std::abs(seen.blue() - wanted.blue()) <= tolerance,
+                 qPrintable(QStringLiteral("at %1,%2: %3 %4 %5, wanted %6 %7 %8")
+                                .arg(points.at(i).x()).arg(points.at(i).y())
+                                .arg(seen.red()).arg(seen.green()).arg(seen.blue())
+                                .arg(wanted.red()).arg(wanted.green()).arg(wanted.blue())));
+    }
+}
+
+namespace {
+
+KpCanvas::Step editStep(KpCanvas::Step::Kind kind, const QRect& rect = QRect())
+{
+    KpCanvas::Step step;
+    step.kind = kind;
+    step.rect = rect;
+    return step;
+}
+
+} // namespace
+
+void TestPictureDialogs::savingInBandsGivesTheWholePicturesPixels_data()
+{
+    using Step = KpCanvas::Step;
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QList<Step>>("edits");
+    QTest::addColumn<bool>("inBands");
+    Step brighter = editStep(Step::Brightness);
+    brighter.brightness = 12;
+    brighter.contrast = -8;
+    brighter.brightnessFactor = KpImageManipulator::calcFactor(12);
+    brighter.contrastFactor = KpImageManipulator::calcFactor(8);
+    Step harder = editStep(Step::Brightness);
+    harder.contrast = 20;
+    harder.contrastFactor = KpImageManipulator::calcFactor(20);
+    QTest::newRow("grey") << 1 << QList<Step>{editStep(Step::Grey)} << true;
+    QTest::newRow("invert, mirror") << 1 << QList<Step>{editStep(Step::Invert), editStep(Step::Mirror)} << true;
+    QTest::newRow("cut") << 1 << QList<Step>{editStep(Step::Crop, QRect(333, 111, 1201, 799))} << true;
+    QTest::newRow("red eyes") << 1 << QList<Step>{editStep(Step::RedEyes, QRect(100, 90, 500, 401))} << true;
+    QTest::newRow("auto-levels") << 1 << QList<Step>{editStep(Step::Optimize)} << true;
+    QTest::newRow("brightness, contrast down") << 1 << QList<Step>{brighter} << true;
+    QTest::newRow("cut, auto-levels, contrast up")
+        << 1 << QList<Step>{editStep(Step::Crop, QRect(200, 300, 801, 603)), editStep(Step::Optimize), harder} << true;
+    QTest::newRow("grey, mirror, auto-levels, cut")
+        << 1 << QList<Step>{editStep(Step::Grey), editStep(Step::Mirror), editStep(Step::Optimize),
+                            editStep(Step::Crop, QRect(7, 1500, 2393, 100))} << true;
+    QTest::newRow("mirrored file, cut, red eyes")
+        << 2 << QList<Step>{editStep(Step::Crop, QRect(100, 700, 1000, 900)), editStep(Step::RedEyes, QRect(0, 0, 300, 250))}
+        << true;
+    // Quarter turns read the whole picture.
+    QTest::newRow("turn") << 1 << QList<Step>{editStep(Step::Grey), editStep(Step::TurnRight)} << false;
+    QTest::newRow("turned file") << 6 << QList<Step>{editStep(Step::Grey)} << false;
+}
+
+// A picture saved a band of rows at a time is, pixel for pixel, the picture the same edits make
+// of the whole picture, saved as the editor saves it.
+void TestPictureDialogs::savingInBandsGivesTheWholePicturesPixels()
+{
+    QFETCH(int, orientation);
+    QFETCH(QList<KpCanvas::Step>, edits);
+    QFETCH(bool, inBands);
+    const KpImagePtr picture = largePhoto(QStringLiteral("bands%1.jpg").arg(orientation), orientation);
+    QVERIFY(picture);
+    QCOMPARE(KpCanvas::savesInBands(picture, edits), inBands);
+    if (!inBands)
+        return;
+    QImage whole = KpCanvas::rendered(picture, QSize(), edits);
+    QVERIFY(!whole.isNull());
+    const QString wholePath = scratchPath(QStringLiteral("whole.jpg"));
+    QVERIFY(KpImage::saveQImageAsJPEG(&whole, wholePath, nullptr, nullptr));
+    const QString bandsPath = scratchPath(QStringLiteral("bands.jpg"));
+    QVERIFY(KpCanvas::saveInBands(picture, edits, bandsPath));
+    const QImage fromWhole(wholePath);
+    const QImage fromBands(bandsPath);
+    QCOMPARE(fromBands.size(), whole.size());
+    QCOMPARE(fromBands.dotsPerMeterX(), fromWhole.dotsPerMeterX());
+    QVERIFY(fromBands == fromWhole);
 }
 
 // Zoomed past what was read for the screen, the editor reads the photo again more finely, up
