@@ -1,4 +1,4 @@
-// bench_editsave [folder]
+// bench_editsave [folder [edit]]
 //
 // What it costs to save an edited large picture from the picture editor, and to make the lab's
 // copies of it, in peak memory (the growth of the process's VmHWM) and seconds.  The files are
@@ -9,7 +9,8 @@
 // encodes it (what Save did before), "bands" the road that reads, edits and encodes a band of
 // rows at a time; the ratio is bands to whole of the same run.  The lab's copies (scaled for a
 // 10 x 15 print, cut to the print's format) are measured on the program's road against the
-// whole picture decoded and scaled smoothly; the CD's copy as it is.
+// whole picture decoded and scaled smoothly; the CD's copy as it is.  Given an edit, only the
+// edits whose name holds it are measured, and no copies.
 
 #include "KpBenchSupport.h"
 #include "KpBenchTiff.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     QTemporaryDir scratch;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : scratch.path();
     QDir().mkpath(folder);
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir store;
 
     struct File
@@ -106,6 +108,8 @@ int main(int argc, char** argv)
         }
         const QRect cut(f.size.width() / 8, f.size.height() / 8, f.size.width() * 3 / 4, f.size.height() * 3 / 4);
         const QRect eyes(f.size.width() / 3, f.size.height() / 3, 400, 300);
+        // A red-eye frame drawn over a large part of the picture: every band takes its part.
+        const QRect wideEyes(f.size.width() / 4, f.size.height() / 4, f.size.width() / 2, f.size.height() / 2);
         const struct
         {
             const char* name;
@@ -116,10 +120,13 @@ int main(int argc, char** argv)
             { "auto-levels", { step(Step::Optimize) } },
             { "brightness, contrast", { brightnessAndContrast() } },
             { "mirror, red eyes", { step(Step::Mirror), step(Step::RedEyes, eyes) } },
+            { "red eyes, half-size frame", { step(Step::RedEyes, wideEyes) } },
             { "cut, auto-levels", { step(Step::Crop, cut), step(Step::Optimize) } },
             { "turn right (whole only)", { step(Step::TurnRight) } },
         };
         for (const auto& e : edits) {
+            if (!QString::fromLatin1(e.name).contains(only))
+                continue;
             const QList<Step> list = e.edits;
             const KpBench::Row whole = measure(argc, argv, store.path(), path, [list](const KpImagePtr& p, const QString& out) {
                 QImage picture = KpCanvas::rendered(p, QSize(), list);
@@ -177,6 +184,8 @@ int main(int argc, char** argv)
               } },
         };
         for (const auto& c : labCopies) {
+            if (!only.isEmpty())
+                break;
             const KpBench::Row whole = measure(argc, argv, store.path(), path, c.whole);
             const KpBench::Row program = measure(argc, argv, store.path(), path, c.program);
             std::printf("%-30s %-26s %10.1f %9.2f %10.1f %9.2f %8.3f %s\n", f.what, c.name, whole.grownMB,
@@ -185,6 +194,8 @@ int main(int argc, char** argv)
                         whole.succeeded && program.succeeded ? "ok" : "FAILED");
             std::fflush(stdout);
         }
+        if (!only.isEmpty())
+            continue;
         const KpBench::Row cd = measure(argc, argv, store.path(), path,
                                         [](const KpImagePtr& p, const QString& out) { return p->saveAsJPEG(out, false); });
         std::printf("%-30s %-26s %10.1f %9.2f %10s %9s %8s %s\n", f.what, "lab: CD copy", cd.grownMB, cd.firstSeconds,

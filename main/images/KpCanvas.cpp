@@ -334,6 +334,7 @@ KpImagePtr KpCanvas::syncKpImage(bool store)
 {
     storeFailed = false;
     storeCancelled = false;
+    storeSourceUnread = false;
     if (store && image && !memoryMode) {
         const QString title = shownPicture ? shownPicture->getImageTitle() : QString();
         const QString path = shownPicture ? shownPicture->getOriginalFileSystemFullpath() : QString();
@@ -346,8 +347,9 @@ KpImagePtr KpCanvas::syncKpImage(bool store)
             const KpImagePtr source = current;
             const QList<Step> edits = steps;
             auto result = std::make_shared<KpImagePtr>();
+            auto unread = std::make_shared<bool>(false);
             storeCancelled = !KpPictureWait::runWork(
-                [source, edits, title, path, result] {
+                [source, edits, title, path, result, unread] {
                     if (savesInBands(source, edits)) {
                         *result = KpImage::newWrittenImage(
                             [&source, &edits](const QString& file) { return saveInBands(source, edits, file); },
@@ -357,11 +359,14 @@ KpImagePtr KpCanvas::syncKpImage(bool store)
                     const QImage whole = rendered(source, QSize(), edits);
                     if (!whole.isNull())
                         *result = KpImage::newMemoryImage(whole, title, path);
+                    else
+                        *unread = true;
                 },
                 KpPictureWait::savingLabel(title), true);
             if (storeCancelled)
                 return current;
             made = *result;
+            storeSourceUnread = *unread;
         } else {
             made = KpImage::newMemoryImage(*image, title, path);
         }

@@ -143,6 +143,9 @@ public:
     virtual KpImagePtr syncKpImage(bool store);
     // True when the last syncKpImage(true) could not write the picture into the store.
     bool lastStoreFailed() const { return storeFailed; }
+    // True when it failed because the picture could not be read again for the edits (its
+    // copy in the program lost or damaged meanwhile), not at writing.
+    bool lastStoreSourceUnread() const { return storeFailed && storeSourceUnread; }
     void onQuit() override;
 
     // Memory mode: forget the caller's image (it is left as it is).
@@ -256,6 +259,7 @@ private:
     QSize undoFull;
     QSize redoFull;
     bool storeCancelled = false;
+    bool storeSourceUnread = false;
     QImage* callerImage = nullptr;
     QImage startImage;
     KpRubberband* frame = nullptr;

@@ -5,6 +5,7 @@
 #include "KpCropRatio.h"
 #include "KpCanvas.h"
 #include "KpFatal.h"
+#include "KpImageDisplay.h"
 #include "KpImageSettings.h"
 #include "KpMainWindow.h"
 #include "KpMessageBox.h"
@@ -265,7 +266,13 @@ bool KpImageEditorDialog::storeEdits(bool wasEdited)
         return false;
     if (canvas()->lastStoreFailed() && wasEdited) {
         // Nothing is reported: the cart line keeps its picture, the edits stay in the dialog.
-        pictureNotStored();
+        // Where the program's copy of the picture was lost or damaged meanwhile and could not
+        // be made again, the edits could not be made on it: that is named, not the folder.
+        const KpImagePtr source = canvas()->currentImage();
+        if (canvas()->lastStoreSourceUnread() && source)
+            KpImageDisplay::imageDeletedRequester(source.get());
+        else
+            pictureNotStored();
         return false;
     }
     if (wasEdited && stored) {

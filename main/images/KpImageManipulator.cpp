@@ -278,22 +278,29 @@ QImage* KpImageManipulator::removeRedEyes(QImage* image, const QRect& rect)
     if (!is32(*image))
         *image = as32(*image);
 
-    QImage mask(maskWidth, maskHeight, QImage::Format_RGB32);
+    // Only the part of the rectangle inside the picture is touched, and only that part of the
+    // ellipse is drawn: a band of rows of a large picture gets a mask of its own few rows, not
+    // one of the whole rectangle.
+    const QRect area = QRect(r.left(), r.top(), maskWidth, maskHeight) & image->rect();
+    if (area.isEmpty())
+        return image;
+    QImage mask(area.size(), QImage::Format_RGB32);
+    if (mask.isNull())
+        return image;
     mask.fill(Qt::white);
     {
         QPainter painter(&mask);
         painter.setPen(Qt::black);
         painter.setBrush(Qt::black);
+        painter.translate(r.left() - area.left(), r.top() - area.top());
         painter.drawEllipse(0, 0, maskWidth - 1, maskHeight - 1);
     }
 
-    // Only the part of the rectangle inside the picture is touched.
-    const QRect area = QRect(r.left(), r.top(), maskWidth, maskHeight) & image->rect();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(image->scanLine(y));
-        const QRgb* maskRow = reinterpret_cast<const QRgb*>(mask.constScanLine(y - r.top()));
+        const QRgb* maskRow = reinterpret_cast<const QRgb*>(mask.constScanLine(y - area.top()));
         for (int x = area.left(); x <= area.right(); ++x) {
-            if ((maskRow[x - r.left()] & 0x00ffffff) == 0x00ffffff)
+            if ((maskRow[x - area.left()] & 0x00ffffff) == 0x00ffffff)
                 continue;
             const QRgb p = row[x];
             const int red = qRed(p);

@@ -282,6 +282,8 @@ private slots:
     void editorSaveKeepsTheLinesPartOfATurnedPhoto();
     void editorSaveWithoutEditsReportsNothing();
     void editorSaveThatCannotBeWrittenKeepsTheLinePicture();
+    void editorSaveOfACopyDamagedMeanwhileNamesItsCause_data();
+    void editorSaveOfACopyDamagedMeanwhileNamesItsCause();
     void editorAsksAboutAnActiveSelection_data();
     void editorAsksAboutAnActiveSelection();
     void editorInMemory();
@@ -1035,6 +1037,57 @@ void TestPictureDialogs::editorSaveThatCannotBeWrittenKeepsTheLinePicture()
     second->editItem(0);
     QVERIFY(second->image(0) == kept);
     QVERIFY(QFile::exists(second->image(0)->getFullpath()));
+}
+
+void TestPictureDialogs::editorSaveOfACopyDamagedMeanwhileNamesItsCause_data()
+{
+    QTest::addColumn<QString>("operation");
+    // Grey is saved a band of rows at a time, a quarter turn on the whole picture: both read
+    // the program's copy of the photo again.
+    QTest::newRow("grey") << QStringLiteral("turnGray");
+    QTest::newRow("turn clockwise") << QStringLiteral("rotateRight");
+}
+
+// The program's copy of a large photo is cut to half and its original removed while the editor
+// shows it: Save names the damaged copy and what to do, not a full or locked folder; the line
+// keeps its picture and the edit stays in the dialog.
+void TestPictureDialogs::editorSaveOfACopyDamagedMeanwhileNamesItsCause()
+{
+    QFETCH(QString, operation);
+    KpOrder* cart = freshCart();
+    const KpImagePtr picture = largePhoto(QStringLiteral("damaged%1.jpg").arg(QTest::currentDataTag()), 1);
+    QVERIFY(picture);
+    QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("102"), 1, picture));
+    const QString original = picture->getOriginalFileSystemFullpath();
+    KpImageEditorDialog* dialog = editorDialog();
+    QSignalSpy changed(dialog, qOverload<int, KpImagePtr>(&KpImageEditorDialog::imageChanged));
+    QStringList boxes;
+    bool stillOpen = false;
+    onNextModal([&](QWidget* d) {
+        QVERIFY(QMetaObject::invokeMethod(dialog->canvas(), operation.toLatin1().constData()));
+        QFile copy(picture->getFullpath());
+        QVERIFY(copy.resize(copy.size() / 2));
+        QVERIFY(QFile::remove(original));
+        boxTexts().clear();
+        click(d, "saveworkbutton");
+        boxes = boxTexts();
+        stillOpen = d->isVisible();
+        QVERIFY(dialog->canvas()->isEdited());
+        if (stillOpen)
+            click(d, "rejectbtn");
+    });
+    cart->editItem(0);
+    QVERIFY(stillOpen);
+    QCOMPARE(changed.size(), 0);
+    QVERIFY(cart->image(0) == picture);
+    QCOMPARE(boxes.size(), 1);
+    const QString title = picture->getImageTitle();
+    QCOMPARE(boxes.first(),
+             QStringLiteral("The picture \"%1\" cannot be opened.|<qt>The program's copy of the picture <b>%1</b> is "
+                            "damaged and cannot be made again, because its original file<br><b>%2</b><br>is missing "
+                            "or was changed.<br>Put the original file back in its place, or add the picture again "
+                            "from its folder.</qt>")
+                 .arg(title, QDir::toNativeSeparators(original)));
 }
 
 void TestPictureDialogs::editorAsksAboutAnActiveSelection_data()
