@@ -281,8 +281,7 @@ bool KpWizPageOrderSendNet::showUploadError(KpNetworking& net)
     // customer told what it did, instead of a promise to continue what is not open.
     if (number == KpNetworkErrorVARN::NoOpenOrder && order()) {
         net.clearError();
-        const KpWizardOrderNet::Settled settled = KpWizardOrderNet::settleStoredOrder(*order(), wizardOrderNet(), &net);
-        if (settled != KpWizardOrderNet::Settled::Open && settled != KpWizardOrderNet::Settled::NotReached)
+        if (KpWizardOrderNet::settleNotOpenOrder(*order(), wizardOrderNet(), &net, true) != KpWizardOrderNet::Settled::Open)
             return true;
     }
     bool resumable = false;

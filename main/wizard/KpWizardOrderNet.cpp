@@ -345,30 +345,7 @@ bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, Kp
         // customer told, before anything else; a new order goes on only over one not placed.
         qWarning() << "KpWizardOrderNet::giveUpInterruptedOrder --- the interrupted order is no longer open; the lab "
                       "is asked what became of it.";
-        const Settled settled = settleStoredOrder(cart, parent, net);
-        if (settled == Settled::NotReached) {
-            // Not cancelled, and not known whether placed: the stored order stays, to be asked
-            // about again, and nothing is offered over it.
-            qWarning() << "KpWizardOrderNet::giveUpInterruptedOrder --- the lab was not reached for the question; "
-                          "the stored order stays.";
-            showOrderNotKnownBox(
-                KpTR::TRANSLATE(tr("The interrupted order could not be cancelled: the lab's server answered that %1 is "
-                                   "no longer open there, so the lab may have placed it. Then the server could not be "
-                                   "reached or gave no answer, so it could not be asked whether it did. The program "
-                                   "asks the lab again the next time you order or start the program, and tells you. "
-                                   "Your shopping cart is kept."),
-                                tr("@Der unterbrochene Auftrag konnte nicht abgebrochen werden: Der Server des Labors "
-                                   "hat geantwortet, dass %1 dort nicht mehr offen ist; deshalb hat das Labor ihn "
-                                   "möglicherweise angenommen. Danach war der Server nicht erreichbar oder hat keine "
-                                   "Antwort gegeben, deshalb konnte er nicht gefragt werden, ob er ihn angenommen hat. "
-                                   "Das Programm fragt beim Labor erneut nach, wenn Sie das nächste Mal bestellen oder "
-                                   "das Programm starten, und teilt es Ihnen mit. Ihr Warenkorb bleibt erhalten."))
-                    .arg(orderID.isEmpty()
-                             ? KpTR::TRANSLATE(tr("your last order"), tr("@Ihr letzter Auftrag"))
-                             : KpTR::TRANSLATE(tr("your order %1"), tr("@Ihr Auftrag %1")).arg(orderID.toHtmlEscaped())),
-                orderID, parent);
-            return false;
-        }
+        const Settled settled = settleNotOpenOrder(cart, parent, net, false);
         return settled == Settled::NotPlaced || settled == Settled::None;
     }
     const QString askedAgain = KpTR::TRANSLATE(
@@ -430,6 +407,42 @@ bool KpWizardOrderNet::giveUpInterruptedOrder(KpOrder& cart, QWidget* parent, Kp
     return result == KpNetworking::SessionExpired;
 }
 
+
+KpWizardOrderNet::Settled KpWizardOrderNet::settleNotOpenOrder(KpOrder& cart, QWidget* parent, KpNetworking* net,
+                                                                bool continuing)
+{
+    const QString orderID = KpConfig::hasInstance() ? KpConfig::instance()->sessionOrderID() : QString();
+    const Settled settled = settleStoredOrder(cart, parent, net);
+    if (settled != Settled::NotReached)
+        return settled;
+    // Neither cancelled nor continued, and not known whether placed: the stored order stays,
+    // to be asked about again, and nothing is offered over it.
+    qWarning() << "KpWizardOrderNet::settleNotOpenOrder --- the lab was not reached for the question; the stored "
+                  "order stays.";
+    const QString order = orderID.isEmpty()
+                              ? KpTR::TRANSLATE(tr("your last order"), tr("@Ihr letzter Auftrag"))
+                              : KpTR::TRANSLATE(tr("your order %1"), tr("@Ihr Auftrag %1")).arg(orderID.toHtmlEscaped());
+    const QString first =
+        continuing ? KpTR::TRANSLATE(tr("The interrupted order could not be continued: the lab's server answered that %1 "
+                                        "is no longer open there, so the lab may have placed it."),
+                                     tr("@Der unterbrochene Auftrag konnte nicht fortgesetzt werden: Der Server des "
+                                        "Labors hat geantwortet, dass %1 dort nicht mehr offen ist; deshalb hat das "
+                                        "Labor ihn möglicherweise angenommen."))
+                   : KpTR::TRANSLATE(tr("The interrupted order could not be cancelled: the lab's server answered that %1 "
+                                        "is no longer open there, so the lab may have placed it."),
+                                     tr("@Der unterbrochene Auftrag konnte nicht abgebrochen werden: Der Server des "
+                                        "Labors hat geantwortet, dass %1 dort nicht mehr offen ist; deshalb hat das "
+                                        "Labor ihn möglicherweise angenommen."));
+    const QString rest = KpTR::TRANSLATE(
+        tr("Then the server could not be reached or gave no answer, so it could not be asked whether it did. The "
+           "program asks the lab again the next time you order or start the program, and tells you. Your shopping "
+           "cart is kept."),
+        tr("@Danach war der Server nicht erreichbar oder hat keine Antwort gegeben, deshalb konnte er nicht gefragt "
+           "werden, ob er ihn angenommen hat. Das Programm fragt beim Labor erneut nach, wenn Sie das nächste Mal "
+           "bestellen oder das Programm starten, und teilt es Ihnen mit. Ihr Warenkorb bleibt erhalten."));
+    showOrderNotKnownBox(first.arg(order) + QLatin1Char(' ') + rest, orderID, parent);
+    return Settled::Told;
+}
 
 bool KpWizardOrderNet::tellStoredOrder(const KpNetworking::StoredOrder& answer, QWidget* parent)
 {

@@ -91,6 +91,12 @@ public:
     // could not be asked about is told as not known (Told): nothing may be offered over it.
     static Settled settleStoredOrder(KpOrder& cart, QWidget* parent, KpNetworking* net = nullptr,
                                      bool tellNotReached = false);
+    // The lab answered that the stored order is no longer open, to its give-up (continuing
+    // false) or to its resumed transfer (continuing true): the lab may have placed it.  It is
+    // asked as settleStoredOrder does; when it cannot be asked, one box says that it is not
+    // known whether the order was placed, names it and what to do, and the stored order stays to
+    // be asked about again (Told: nothing may be offered over it).
+    static Settled settleNotOpenOrder(KpOrder& cart, QWidget* parent, KpNetworking* net, bool continuing);
     // An order the lab opened whose transfer never began, left open when the program ended, is
     // closed there through its own session and the customer is told it was not placed.  Nothing
     // is said while the lab is not reached (the record stays for the next try).

@@ -1298,12 +1298,13 @@ private slots:
     //  - lost before the lab closed: the order is open, the question comes, each answer does
     //    what it says (continued and placed, cancelled with a box that says so, a new order
     //    after the cancelled one).
-    //  - the same, the give-up answered "No open order" and the lab then not reached for the
-    //    question of what became of the order (or refusing it with an error of its own), at
-    //    the next start and at the try after it: each time the question, then the box that it
-    //    is not known whether the order was placed, naming the order; nothing cancelled, no
-    //    new order, the stored order kept to be asked about again; then, the lab reached,
-    //    cancelled as given up.
+    //  - the same, the give-up or the continued transfer answered "No open order" and the lab
+    //    then not reached for the question of what became of the order (or refusing it with
+    //    an error of its own), at the next start and at the try after it: each time the
+    //    question, then the box that it is not known whether the order was placed, naming the
+    //    order; nothing cancelled, continued or promised to be, no new order, the stored order
+    //    kept to be asked about again; then, the lab reached, cancelled as given up, or
+    //    continued and placed.
     // The configurable wizard's closing page cannot be left forwards before the lab has
     // answered, and its button to go on is not pressable under any box.
     void lostClosings_data()
@@ -1314,13 +1315,10 @@ private slots:
         for (const char* kind : { "configurable", "classic" }) {
             for (const char* closing : { "answered", "lost after the lab closed", "lost after the lab closed, not asked at first",
                                          "lost after the lab closed, question refused at first", "lost before the lab closed",
-                                         "lost before the lab closed, given up as not open, then the lab not reached",
-                                         "lost before the lab closed, given up as not open, then the question refused" }) {
-                for (const char* answer : { "Continue transfer", "Cancel transfer", "Start new order" }) {
-                    if (QByteArray(closing).contains("given up") && QByteArray(answer) == "Continue transfer")
-                        continue;
+                                         "lost before the lab closed, answered as not open, then the lab not reached",
+                                         "lost before the lab closed, answered as not open, then the question refused" }) {
+                for (const char* answer : { "Continue transfer", "Cancel transfer", "Start new order" })
                     QTest::addRow("%s, %s, %s", kind, closing, answer) << kind << closing << answer;
-                }
             }
         }
     }
@@ -1397,34 +1395,39 @@ private slots:
                 QVERIFY(KpConfig::instance()->hasResumeSession());
             }
         }
-        if (closing.contains(QLatin1String("given up as not open"))) {
-            // "No open order" to the give-up: the lab may have placed the order.  Then the lab
-            // not reached for the question (or refusing it): one box says that it is not known,
-            // names the order and what to do; nothing is cancelled, no new order starts, and the
-            // stored order stays to be asked about again.  Twice in the run.
+        if (closing.contains(QLatin1String("answered as not open"))) {
+            // "No open order" to the give-up, or to the continued transfer: the lab may have
+            // placed the order.  Then the lab not reached for the question (or refusing it): one
+            // box says that it is not known, names the order and what to do; nothing is
+            // cancelled or continued, no resume is promised, no new order starts, and the stored
+            // order stays to be asked about again.  Twice in the run.
+            const bool continuing = answer == QLatin1String("Continue transfer");
             const QString notKnown = QStringLiteral(
-                "Whether your order was placed is not known.|<qt>The interrupted order could not be cancelled: the "
+                "Whether your order was placed is not known.|<qt>The interrupted order could not be %2: the "
                 "lab's server answered that your order %1 is no longer open there, so the lab may have placed it. "
                 "Then the server could not be reached or gave no answer, so it could not be asked whether it did. The "
                 "program asks the lab again the next time you order or start the program, and tells you. Your "
                 "shopping cart is kept. Please look for the lab's confirmation e-mail or ask the lab, naming the "
-                "order number %1, before you order the same pictures again.</qt>").arg(orderID);
+                "order number %1, before you order the same pictures again.</qt>")
+                                         .arg(orderID, continuing ? QStringLiteral("continued") : QStringLiteral("cancelled"));
             const QString followUp = closing.endsWith(QLatin1String("question refused"))
                                          ? QStringLiteral("getCurrentOpenOrder|code|5000|Service busy|1\n")
                                          : QStringLiteral("getCurrentOpenOrder|drop|||1\n");
             for (int attempt = 1; attempt <= 2; ++attempt) {
-                // The first question (before the customer's answer) as usual, the give-up
-                // answered "No open order", the question after it not answered.
-                QVERIFY(lab.server.setScenario(QStringLiteral("# try %1\ngetCurrentOpenOrder|delay|0||1\n"
-                                                              "closeOrder|code|4300|No open order|1\n")
+                // The first question (before the customer's answer) as usual, the give-up (or
+                // the continued transfer's look for its order) answered "No open order", the
+                // question after it not answered.
+                QVERIFY(lab.server.setScenario(QStringLiteral("# try %1\ngetCurrentOpenOrder|delay|0||1\n%2")
                                                    .arg(attempt)
+                                                   .arg(continuing ? QStringLiteral("getCurrentOpenOrder|code|4300|No open order|1\n")
+                                                                   : QStringLiteral("closeOrder|code|4300|No open order|1\n"))
                                                + followUp));
                 lab.server.clearCalls();
                 KpTestSupport::boxTexts().clear();
-                QCOMPARE(nextStart(road, answer, orderID), QStringList());
+                QCOMPARE(nextStart(road, answer, orderID), continuing ? QStringList{ "resume" } : QStringList());
                 QCOMPARE(KpTestSupport::boxTextsButPriceNotes(), (QStringList{ question, notKnown }));
-                QCOMPARE(orderCalls(), QStringList{ "closeOrder" });
-                QCOMPARE(lab.count(QStringLiteral("getCurrentOpenOrder")), 2);
+                QCOMPARE(orderCalls(), continuing ? QStringList() : QStringList{ "closeOrder" });
+                QCOMPARE(lab.count(QStringLiteral("getCurrentOpenOrder")), continuing ? 3 : 2);
                 QCOMPARE(orderState(orderID), QStringLiteral("open"));
                 QVERIFY(KpConfig::instance()->hasResumeSession());
             }

@@ -1220,8 +1220,7 @@ void KpNetOrderWizard::transmitImages()
     // told what it did, instead of a promise to continue what is not open; the wizard ends.
     if (number == KpNetworkErrorVARN::NoOpenOrder && myResume) {
         myNetworking->clearError();
-        const KpWizardOrderNet::Settled settled = KpWizardOrderNet::settleStoredOrder(*myOrder, this, myNetworking);
-        if (settled != KpWizardOrderNet::Settled::Open && settled != KpWizardOrderNet::Settled::NotReached) {
+        if (KpWizardOrderNet::settleNotOpenOrder(*myOrder, this, myNetworking, true) != KpWizardOrderNet::Settled::Open) {
             reject();
             return;
         }
