@@ -1484,6 +1484,74 @@ private slots:
         QCOMPARE(KpTestSupport::boxTexts(), QStringList());
     }
 
+    // A picture's upload of a first transfer answered "No open order": the lab may have placed
+    // the order, so both wizards ask it what became of the order before they say anything, and
+    // neither promises that the transfer can be continued where that is not known.
+    //  - the lab answers (the order still open there): the transfer's error with how to go on;
+    //  - the lab not reached for the question: the box that it is not known whether the order
+    //    was placed, naming the order; the stored order kept to be asked about again.
+    void notOpenAtUpload_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("reached");
+        for (const char* kind : { "configurable", "classic" }) {
+            QTest::addRow("%s, lab reached", kind) << kind << true;
+            QTest::addRow("%s, lab not reached", kind) << kind << false;
+        }
+    }
+    void notOpenAtUpload()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, reached);
+        if (lab.server.process.state() == QProcess::NotRunning)
+            QVERIFY(lab.server.restart());
+        auto run = newRun(kind);
+        QCOMPARE(fillCart(run.get(), false), QString());
+        run->choose(QStringLiteral("INVOICE"));
+        QCOMPARE(run->at(), QStringLiteral("vouchers"));
+        run->next();
+        QCOMPARE(run->at(), QStringLiteral("offer"));
+        run->acceptTerms();
+        const QString orderID = KpOrder::instance()->VARNID();
+        QVERIFY(!orderID.isEmpty());
+        QVERIFY(lab.server.setScenario(QStringLiteral("setFileDIME|code|4300|No open order|\n")
+                                       + (reached ? QString() : QStringLiteral("getCurrentOpenOrder|drop|||1\n"))));
+        lab.server.clearCalls();
+        KpTestSupport::boxTexts().clear();
+        run->next();
+        QVERIFY(QTest::qWaitFor([] { return !KpTestSupport::boxTextsButPriceNotes().isEmpty(); }, 60000));
+        QTest::qWait(300);
+        const QStringList shown = KpTestSupport::boxTextsButPriceNotes();
+        // The lab was asked before anything was said.
+        QCOMPARE(lab.count(QStringLiteral("getCurrentOpenOrder")), 1);
+        QStringList boxes;
+        if (reached) {
+            // The lab holds the order open: it can be continued, as the box says.
+            boxes << QStringLiteral("Error.|<qt>No open order [14300]<p>Your order is on the lab's server and can be "
+                                    "continued: start the order again when the connection works and choose \"Continue "
+                                    "transfer\". The pictures already sent are not sent again.</qt>");
+        } else {
+            boxes << QStringLiteral(
+                         "Whether your order was placed is not known.|<qt>The interrupted order could not be continued: "
+                         "the lab's server answered that your order %1 is no longer open there, so the lab may have "
+                         "placed it. Then the server could not be reached or gave no answer, so it could not be asked "
+                         "whether it did. The program asks the lab again the next time you order or start the program, "
+                         "and tells you. Your shopping cart is kept. Please look for the lab's confirmation e-mail or ask "
+                         "the lab, naming the order number %1, before you order the same pictures again.</qt>")
+                         .arg(orderID);
+        }
+        QCOMPARE(shown, boxes);
+        QCOMPARE(orderState(orderID), QStringLiteral("open"));
+        QVERIFY(KpConfig::instance()->hasResumeSession());
+        run->cancel();
+        lab.server.setScenario(QString());
+        // Given up afterwards (the lab reached): cancelled, nothing more left over.
+        KpTestSupport::boxTexts().clear();
+        nextStart(QStringLiteral("start"), QStringLiteral("Cancel transfer"), orderID);
+        QCOMPARE(orderState(orderID), QStringLiteral("closed"));
+        QVERIFY(!KpConfig::instance()->hasResumeSession());
+    }
+
     // The customer closes the wizard's window while "Finishing order ..." waits for the lab's
     // answer to the close: the lab places the order all the same, so the wizard stays and shows
     // the invoice page; it does not vanish without a word over an order that was charged.

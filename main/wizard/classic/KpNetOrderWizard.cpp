@@ -1216,16 +1216,19 @@ void KpNetOrderWizard::transmitImages()
     }
     // One box: the error and, when the order is on the server, how it is continued.
     const int number = myNetworking->getNetworkErrorObject() ? myNetworking->getNetworkErrorObject()->errorNumber() : 0;
+    // Made before the lab is asked below, which clears the error it tells.
+    std::unique_ptr<KpPLUGIN::KpMessageBox> box{myNetworking->getErrorMessageBox(this)};
     // "No open order": the lab may have placed the order already.  It is asked and the customer
     // told what it did, instead of a promise to continue what is not open; the wizard ends.
-    if (number == KpNetworkErrorVARN::NoOpenOrder && myResume) {
+    // So on the first transfer as on a continued one.
+    if (number == KpNetworkErrorVARN::NoOpenOrder) {
         myNetworking->clearError();
         if (KpWizardOrderNet::settleNotOpenOrder(*myOrder, this, myNetworking, true) != KpWizardOrderNet::Settled::Open) {
             reject();
             return;
         }
     }
-    if (std::unique_ptr<KpPLUGIN::KpMessageBox> box{myNetworking->getErrorMessageBox(this)}) {
+    if (box) {
         // A cart that cannot be ordered as it is cannot be continued either.
         if (number != KpNetworkErrorVARN::OrderRefused)
             KpWizPageOrderSendNet::addResumeNote(box.get(), number);
