@@ -438,6 +438,7 @@ void KpLayoutWidget::loadProduct(const QString& productID, const QDir& container
     // From here on a change is the user's (or the new product's filling) and keeps the product.
     myChangedSinceLoad = false;
     myWritesAtLoad = product->writesDone();
+    myDismissUnwrittenAt = -1;
 
     if (parameter) {
         if (!parameter->title.isEmpty())
@@ -1415,13 +1416,19 @@ bool KpLayoutWidget::cancelEdit()
                 while (myProduct->undoStack()->canUndo())
                     myProduct->undoStack()->undo();
                 myProduct->setSaveDisabled(false);
-                if (!filesHoldTheProductAsLoaded() && saveOrEndWithoutSaving() == Stay)
-                    return false;
+                if (!filesHoldTheProductAsLoaded()) {
+                    keepDismissPending();
+                    if (saveOrEndWithoutSaving() == Stay)
+                        return false;
+                }
             } else {
                 rollbackUndoStack();
                 if (!myLoadedDamaged && !myLayoutLost && myProduct->savePending()
-                    && !filesHoldTheProductAsLoaded() && saveOrEndWithoutSaving() == Stay)
-                    return false;
+                    && !filesHoldTheProductAsLoaded()) {
+                    keepDismissPending();
+                    if (saveOrEndWithoutSaving() == Stay)
+                        return false;
+                }
             }
         } else if (role == QMessageBox::AcceptRole) {
             if (!saved) {
@@ -1454,6 +1461,18 @@ bool KpLayoutWidget::writePendingChanges()
     return myProduct->save();
 }
 
+void KpLayoutWidget::keepDismissPending()
+{
+    // A product made in this editing goes with its dismissal; one kept in the cart keeps files
+    // that hold changes the customer dismissed until the state before them is written.
+    myDismissUnwrittenAt = myIsFreshlyCreated ? -1 : myProduct->writesDone();
+}
+
+bool KpLayoutWidget::filesHoldDismissedChanges() const
+{
+    return myProduct && myDismissUnwrittenAt >= 0 && myProduct->writesDone() == myDismissUnwrittenAt;
+}
+
 bool KpLayoutWidget::filesHoldTheProductAsLoaded() const
 {
     return myProduct && !myLoadedDamaged && !myLayoutLost && !myIsFreshlyCreated
@@ -1478,22 +1497,30 @@ KpLayoutWidget::Unsaved KpLayoutWidget::saveOrEndWithoutSaving()
                         "%1.<br><br>",
                         "@<qt>Das Produkt konnte nicht gespeichert werden: Seine Dateien konnten im Ordner "
                         "%1 nicht geschrieben werden.<br><br>");
-        const QString what = full
+        const QString tryAgain = full
             ? translate("Please free some disc space on that drive (for example by deleting files you no "
-                        "longer need and emptying the waste basket) and click \"Try again\", or end without "
-                        "saving: the product then keeps the state it was last saved in, and the changes "
-                        "since are lost.</qt>",
+                        "longer need and emptying the waste basket) and click \"Try again\"",
                         "@Bitte schaffen Sie auf diesem Laufwerk Platz (zum Beispiel, indem Sie nicht mehr "
                         "benötigte Dateien löschen und den Papierkorb leeren), und klicken Sie auf \"Erneut "
-                        "versuchen\", oder beenden Sie ohne Speichern: Das Produkt behält dann den zuletzt "
-                        "gespeicherten Stand, und die Änderungen seitdem gehen verloren.</qt>")
+                        "versuchen\"")
             : translate("Please make sure that the program may write into that folder and click \"Try "
-                        "again\", or end without saving: the product then keeps the state it was last "
-                        "saved in, and the changes since are lost.</qt>",
+                        "again\"",
                         "@Bitte stellen Sie sicher, dass das Programm in diesen Ordner schreiben darf, und "
-                        "klicken Sie auf \"Erneut versuchen\", oder beenden Sie ohne Speichern: Das "
-                        "Produkt behält dann den zuletzt gespeicherten Stand, und die Änderungen seitdem "
-                        "gehen verloren.</qt>");
+                        "klicken Sie auf \"Erneut versuchen\"");
+        // Dismissed changes already written stay in the files when the editor is left without
+        // the state before them.
+        const QString ending = filesHoldDismissedChanges()
+            ? translate(": the product's files then go back to their state before the dismissed changes. "
+                        "If you end without saving, the product's files keep the changes you dismissed, as "
+                        "they were last saved.</qt>",
+                        "@: Die Dateien des Produkts erhalten dann wieder ihren Stand vor den verworfenen "
+                        "Änderungen. Wenn Sie ohne Speichern beenden, behalten die Dateien des Produkts die "
+                        "verworfenen Änderungen, so wie sie zuletzt gespeichert wurden.</qt>")
+            : translate(", or end without saving: the product then keeps the state it was last saved in, and "
+                        "the changes since are lost.</qt>",
+                        "@, oder beenden Sie ohne Speichern: Das Produkt behält dann den zuletzt gespeicherten "
+                        "Stand, und die Änderungen seitdem gehen verloren.</qt>");
+        const QString what = tryAgain + ending;
         KpMessageBox box(QMessageBox::Critical, translate("Product not saved.", "@Produkt nicht gespeichert."),
                          KpPLUGIN::KpMessageText::fill(cause + what, QDir::toNativeSeparators(folder)),
                          QMessageBox::Cancel, QMessageBox::NoButton);

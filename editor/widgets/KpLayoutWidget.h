@@ -310,6 +310,11 @@ protected:
     Unsaved saveOrEndWithoutSaving();
     // Nothing was written since loading and no change is left: the files hold the product.
     bool filesHoldTheProductAsLoaded() const;
+    // Dismissed changes already written could not be taken out of the files: the state before
+    // them stays pending, and the files hold the dismissed changes until it is written.
+    int myDismissUnwrittenAt = -1;
+    void keepDismissPending();
+    bool filesHoldDismissedChanges() const;
     // Too little free space in the volume of the folder for the product's files.
     static bool discIsFull(const QString& folder);
 

@@ -59,6 +59,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
 #include <QtTest/QtTest>
+#include <optional>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QMessageBox>
@@ -1877,13 +1878,20 @@ void TestProductPluginMode::pageTemplateOnAFullDiscIsToldInOneBox()
 namespace {
 
 // The editor's box for a product that cannot be written when it is left, for the folder.
-QString productNotWrittenOnLeaving(const QString& folder)
+// Dismissed: changes already written that the disc keeps in the files, said as such.
+QString productNotWrittenOnLeaving(const QString& folder, bool dismissed = false)
 {
+    const QString ending = dismissed
+        ? QStringLiteral(": the product's files then go back to their state before the dismissed changes. If you "
+                         "end without saving, the product's files keep the changes you dismissed, as they were "
+                         "last saved.</qt>")
+        : QStringLiteral(", or end without saving: the product then keeps the state it was last saved in, and "
+                         "the changes since are lost.</qt>");
     return QStringLiteral("Product not saved.|<qt>The product could not be saved: its files could not be written "
                           "in the folder %1.<br><br>Please make sure that the program may write into that folder "
-                          "and click \"Try again\", or end without saving: the product then keeps the state it "
-                          "was last saved in, and the changes since are lost.</qt>")
-        .arg(KpPLUGIN::KpMessageText::escaped(QDir::toNativeSeparators(folder)));
+                          "and click \"Try again\"")
+               .arg(KpPLUGIN::KpMessageText::escaped(QDir::toNativeSeparators(folder)))
+        + ending;
 }
 
 } // namespace
@@ -1918,7 +1926,7 @@ void TestProductPluginMode::bookDismissedOnAFullDiscCanBeLeft()
     QVERIFY(changed != made);
     KpProductPluginInterface* editor = KpPlugin::activePlugin();
     QVERIFY(editor);
-    const QString notSaved = productNotWrittenOnLeaving(QDir(line->container()->path()).absolutePath());
+    const QString notSaved = productNotWrittenOnLeaving(QDir(line->container()->path()).absolutePath(), true);
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
     bool ended = true;
@@ -1945,7 +1953,7 @@ void TestProductPluginMode::bookDismissedOnAFullDiscCanBeLeft()
         return;
     }
     // Still full: the same one box, and "End without saving" leaves the editor; the book keeps
-    // the state last written.
+    // the state last written, the dismissed change, as the box says.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("KpComplexProduct::save: write\\(\\) failed")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("left without the last changes")));
     QVERIFY(KpTestSupport::onAFullDisc(100, [&] {
@@ -2043,6 +2051,18 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused_data()
     QTest::newRow("Dismiss of a change written with room")
         << QStringLiteral("dismiss written") << QStringList{ QStringLiteral("Dismiss changes") }
         << QStringList{ question } << true;
+    // Dismissed when the disc has filled since the change was written: the state before it
+    // cannot be written, which one box says, with what the files hold at each answer. Try
+    // again once there is room writes it; ended without it, the files keep the dismissed change.
+    const QString dismissedNotWritten = QStringLiteral("%dismissedNotWritten");
+    QTest::newRow("Dismiss of a change written with room, then the disc full, Try again with room")
+        << QStringLiteral("dismiss written, then full, room")
+        << QStringList{ QStringLiteral("Dismiss changes"), QStringLiteral("Try again") }
+        << QStringList{ question, dismissedNotWritten } << true;
+    QTest::newRow("Dismiss of a change written with room, then the disc full, End without saving")
+        << QStringLiteral("dismiss written, then full")
+        << QStringList{ QStringLiteral("Dismiss changes"), QStringLiteral("End without saving") }
+        << QStringList{ question, dismissedNotWritten } << true;
     QTest::newRow("the editor's Shopping cart")
         << QStringLiteral("cart") << QStringList() << QStringList{ notSaved } << false;
     QTest::newRow("closeSession of the core API")
@@ -2076,7 +2096,7 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
     // A text frame added on the full disc: its save is refused (its box, shown at no click of
     // the customer, closes by itself).
     // A change written while there is room is dismissed on a disc with room.
-    const bool full = !road.endsWith(QLatin1String("written"));
+    const bool full = !road.contains(QLatin1String("written"));
     const auto onTheDisc = [full](const std::function<void()>& work) {
         if (!full)
             work();
@@ -2084,10 +2104,30 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
     };
     QVERIFY(onTheDisc([&] { QVERIFY(QMetaObject::invokeMethod(editorWidget, "addTextFrame")); }));
     QCOMPARE(KpTestSupport::readFile(layout) == before, full);
+    const QByteArray changed = KpTestSupport::readFile(layout);
     for (QString& box : boxes) {
+        const QString folder = QDir(line->container()->path()).absolutePath();
         if (box == QLatin1String("%notWritten"))
-            box = productNotWrittenOnLeaving(QDir(line->container()->path()).absolutePath());
+            box = productNotWrittenOnLeaving(folder);
+        else if (box == QLatin1String("%dismissedNotWritten"))
+            box = productNotWrittenOnLeaving(folder, true);
     }
+    // The disc fills after the change was written; room is made while "Product not saved."
+    // waits, before its "Try again" is clicked.
+    std::optional<KpTestSupport::FullDisc> filledSince;
+    if (road.contains(QLatin1String("then full"))) {
+        filledSince.emplace(100);
+        QVERIFY(filledSince->isFull());
+    }
+    QTimer room;
+    room.setInterval(10);
+    QObject::connect(&room, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box->text() == QLatin1String("Product not saved."))
+            filledSince->makeRoom();
+    });
+    if (road.endsWith(QLatin1String(", room")))
+        room.start();
 
     bool ended = !ends;
     KpReturnCode rc(0, QStringLiteral("OK"));
@@ -2138,6 +2178,8 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
                 ended = editor->endEdit(road.startsWith(QLatin1String("dismiss")));
         }, answers, 300);
     }));
+    room.stop();
+    filledSince.reset();
     QCoreApplication::sendPostedEvents(window);
     QCOMPARE(shown, boxes);
     QCOMPARE(ended, ends);
@@ -2152,9 +2194,13 @@ void TestProductPluginMode::serverModeKeepsAChangeTheFullDiscRefused()
         QVERIFY(!KpCoreAPI::instance()->quitRequested());
     }
     if (ends) {
-        // Dismissed: the files hold what they held before the dismissed change.
+        // Dismissed: the files hold what they held before the dismissed change; ended without
+        // saving on the full disc, the dismissed change, as the box said.
         QCOMPARE(mode->editedLine(), nullptr);
-        QCOMPARE(KpTestSupport::readFile(layout), before);
+        QCOMPARE(KpTestSupport::readFile(layout),
+                 answers.contains(QLatin1String("End without saving")) ? changed : before);
+        if (answers.contains(QLatin1String("End without saving")))
+            QVERIFY(changed != before);
         return;
     }
     QCOMPARE(mode->editedLine(), line);
