@@ -17,6 +17,7 @@
 #include "KpTR.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
@@ -344,29 +345,62 @@ KpImagePtr KpCanvas::syncKpImage(bool store)
             // picture's pixels, a band of rows at a time where the picture and the edits allow,
             // else on the whole picture read for that alone, and stored (the program answers
             // meanwhile).
+            // A save cancelled by the customer stops: the band road at its next band, the whole
+            // picture's road once its picture is made or written; what it wrote is taken back.
+            struct Saving {
+                std::atomic<bool> stop{false};
+                QMutex mutex;
+                KpImagePtr made;
+                bool unread = false;
+            };
             const KpImagePtr source = current;
             const QList<Step> edits = steps;
-            auto result = std::make_shared<KpImagePtr>();
-            auto unread = std::make_shared<bool>(false);
+            auto saving = std::make_shared<Saving>();
             storeCancelled = !KpPictureWait::runWork(
-                [source, edits, title, path, result, unread] {
+                [source, edits, title, path, saving] {
+                    KpImagePtr result;
+                    bool unread = false;
+                    const std::atomic<bool>* stop = &saving->stop;
                     if (savesInBands(source, edits)) {
-                        *result = KpImage::newWrittenImage(
-                            [&source, &edits](const QString& file) { return saveInBands(source, edits, file); },
+                        result = KpImage::newWrittenImage(
+                            [&source, &edits, stop](const QString& file) { return saveInBands(source, edits, file, stop); },
                             title, path);
+                    } else {
+                        QImage whole = rendered(source, QSize(), edits);
+                        unread = whole.isNull();
+                        if (!unread && !stop->load()) {
+                            result = KpImage::newWrittenImage(
+                                [&whole, stop](const QString& file) {
+                                    return KpImage::saveQImageAsJPEG(&whole, file, nullptr, nullptr) && !stop->load();
+                                },
+                                title, path);
+                        }
+                    }
+                    QMutexLocker lock(&saving->mutex);
+                    if (saving->stop.load()) {
+                        KpImage::discardWritten(result);
                         return;
                     }
-                    const QImage whole = rendered(source, QSize(), edits);
-                    if (!whole.isNull())
-                        *result = KpImage::newMemoryImage(whole, title, path);
-                    else
-                        *unread = true;
+                    saving->made = result;
+                    saving->unread = unread;
                 },
                 KpPictureWait::savingLabel(title), true);
-            if (storeCancelled)
+            KpImagePtr dropped;
+            {
+                QMutexLocker lock(&saving->mutex);
+                if (storeCancelled) {
+                    saving->stop.store(true);
+                    // A save that ended as Cancel was pressed has its picture taken back here.
+                    dropped = saving->made;
+                    saving->made = KpImagePtr();
+                }
+                made = saving->made;
+                storeSourceUnread = saving->unread;
+            }
+            if (storeCancelled) {
+                KpImage::discardWritten(dropped);
                 return current;
-            made = *result;
-            storeSourceUnread = *unread;
+            }
         } else {
             made = KpImage::newMemoryImage(*image, title, path);
         }
@@ -746,8 +780,10 @@ bool KpCanvas::savesInBands(const KpImagePtr& picture, const QList<Step>& edits)
     return !path.isEmpty() && KpImageLoaderJPEG::readBands(path, {}, &suited) && suited;
 }
 
-bool KpCanvas::saveInBands(const KpImagePtr& picture, const QList<Step>& given, const QString& target)
+bool KpCanvas::saveInBands(const KpImagePtr& picture, const QList<Step>& given, const QString& target,
+                           const std::atomic<bool>* stop)
 {
+    const auto goOn = [stop] { return !stop || !stop->load(); };
     if (!savesInBands(picture, given))
         return false;
     const QString path = picture->jpegStoreCopy();
@@ -772,14 +808,14 @@ bool KpCanvas::saveInBands(const KpImagePtr& picture, const QList<Step>& given, 
             [&](const QImage& rows, int top) {
                 QImage band = rows;
                 if (!editBand(manipulator, band, top, edits, i, measured))
-                    return true;
+                    return goOn();
                 if (edits.at(i).kind == Step::Optimize) {
                     measure.levels.getColor(band);
                 } else {
                     measure.lumSum += KpImageManipulator::lumSum(band);
                     measure.pixels += qint64(band.width()) * band.height();
                 }
-                return true;
+                return goOn();
             },
             &suited);
         if (!read)
@@ -791,11 +827,11 @@ bool KpCanvas::saveInBands(const KpImagePtr& picture, const QList<Step>& given, 
         [&](const QImage& rows, int top) {
             QImage band = rows;
             if (!editBand(manipulator, band, top, edits, edits.size(), measured))
-                return true;
-            return writer.write(band);
+                return goOn();
+            return writer.write(band) && goOn();
         },
         &suited);
-    return read && writer.finish();
+    return read && goOn() && writer.finish();
 }
 
 void KpCanvas::applyStep(KpImageManipulator& manipulator, QImage& image, QSize& size, const Step& step)

@@ -25,6 +25,7 @@
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsView>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -118,8 +119,10 @@ public:
     // Writes the store picture with the edits to path as a JPEG, as rendered() and the encoder
     // would write the whole picture, reading, editing and encoding a band of rows at a time:
     // the whole picture is never held.  An edit that needs a measure of the whole picture
-    // (automatic levels, contrast) takes a reading pass of its own first.
-    static bool saveInBands(const KpImagePtr& picture, const QList<Step>& edits, const QString& path);
+    // (automatic levels, contrast) takes a reading pass of its own first.  A stop set meanwhile
+    // ends it at the next band (false; the file is left unfinished for the caller to remove).
+    static bool saveInBands(const KpImagePtr& picture, const QList<Step>& edits, const QString& path,
+                            const std::atomic<bool>* stop = nullptr);
     // The size of the picture worked on, in its whole pixels: the scene, the crop frame and
     // every rectangle count in them, whatever resolution the picture is held at.
     QSize pictureSize() const { return full; }

@@ -690,6 +690,23 @@ KpImagePtr KpImage::newWrittenImage(const std::function<bool(const QString& path
     return insertCentral(name, ptr, true);
 }
 
+void KpImage::discardWritten(const KpImagePtr& image)
+{
+    if (!image)
+        return;
+    const QString name = image->internalName;
+    {
+        CentralList& c = central();
+        QMutexLocker lock(&c.mutex);
+        const auto it = c.map.find(name);
+        if (it != c.map.end() && it.value().get() == image.get())
+            c.map.erase(it);
+    }
+    QFile::remove(image->fullpath);
+    QFile::remove(metadataPath(name));
+    QFile::remove(thumbnailPath(name));
+}
+
 bool KpImage::saveQImageAsJPEG(QImage* image, const QString& path, QByteArray* exif,
                                QByteArray* icc, bool* fileUnwritten)
 {

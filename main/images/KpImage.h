@@ -288,6 +288,10 @@ public:
     // is removed).
     static KpImagePtr newWrittenImage(const std::function<bool(const QString& path)>& write,
                                       const QString& title, const QString& originalPath);
+    // Takes back a store picture just made by newWrittenImage that is not to be used after all
+    // (its save was cancelled): its file, record and thumbnail are removed and the store no
+    // longer knows it.
+    static void discardWritten(const KpImagePtr& image);
     // The store copy's path when it holds a JPEG (made again from its original first where it
     // was lost or damaged), else empty.
     QString jpegStoreCopy();

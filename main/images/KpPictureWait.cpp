@@ -239,6 +239,11 @@ QWidget* KpPictureWait::currentDialog()
     return shownDialog.data();
 }
 
+void KpPictureWait::waitForWork()
+{
+    pool()->waitForDone();
+}
+
 QString KpPictureWait::openingLabel(const QString& title)
 {
     return KpTR::TRANSLATE(QStringLiteral("Opening the picture \"%1\" ..."),

@@ -53,6 +53,8 @@ public:
     static QString lastDialogLabel();
     // The progress dialog of the running wait, null when none shows (tests press its Cancel).
     static QWidget* currentDialog();
+    // Waits until every work begun has ended, a cancelled one too (tests).
+    static void waitForWork();
 
     // The labels of the roads, in English and German.
     static QString openingLabel(const QString& title);

@@ -313,6 +313,8 @@ private slots:
     void longReadShowsProgressAndCancels();
     void largeFileIntoTheCartShowsProgress_data();
     void largeFileIntoTheCartShowsProgress();
+    void cancelledSaveLeavesNothingInTheStore_data();
+    void cancelledSaveLeavesNothingInTheStore();
 
     void displayNavigatesTheAlbum();
     void lostStoreCopyOnEveryRoad_data();
@@ -2409,6 +2411,99 @@ void TestPictureDialogs::largeFileIntoTheCartShowsProgress()
     QCOMPARE(boxTexts(), QStringList());
     if (lines == 1)
         QCOMPARE(QFileInfo(panel.cart->image(0)->getFullpath()).size(), qint64(160) << 20);
+}
+
+void TestPictureDialogs::cancelledSaveLeavesNothingInTheStore_data()
+{
+    QTest::addColumn<QString>("operation");
+    // Saved a band of rows at a time, and on the whole picture (a quarter turn).
+    QTest::newRow("grey") << QStringLiteral("turnGray");
+    QTest::newRow("turn clockwise") << QStringLiteral("rotateRight");
+}
+
+// Cancel in the box of a long Save of a large photo: the save stops or what it made is taken
+// back once it ends; the line keeps its picture and record, the store, its records and its
+// thumbnails hold no new file, and the editor stays open with the edit.
+void TestPictureDialogs::cancelledSaveLeavesNothingInTheStore()
+{
+    QFETCH(QString, operation);
+    Panel panel;
+    QImage rows(6000, 4000, QImage::Format_RGB32);
+    {
+        QPainter painter(&rows);
+        painter.fillRect(0, 0, 3000, 4000, kLeft);
+        painter.fillRect(3000, 0, 3000, 4000, kRight);
+        painter.fillRect(304, 304, 960, 960, kRed);
+    }
+    const QFileInfo info(jpegWithOrientation(QStringLiteral("cancelsave.jpg"), rows, 1));
+    rows = QImage();
+    const KpImagePtr picture = KpImage::newImage(info.absolutePath(), info.fileName());
+    QVERIFY(picture);
+    QVERIFY(KpTestSupport::addLine(panel.cart, QStringLiteral("102"), 1, picture));
+    const KpImagePtr before = panel.cart->image(0);
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString linePath = before->getFullpath();
+    const QString recordPath = QDir(KpImageSettings::imageInfoDirectory())
+                                   .absoluteFilePath(before->getInternalName().left(8) + QStringLiteral(".xml"));
+    const QByteArray lineBytes = bytesOf(linePath);
+    const QByteArray recordBytes = bytesOf(recordPath);
+    QVERIFY(!lineBytes.isEmpty());
+    const auto listing = [] {
+        QStringList names;
+        for (const QString& folder : {KpImageSettings::imageDirectory(), KpImageSettings::imageInfoDirectory(),
+                                      KpImageSettings::thumbsDirectory()}) {
+            for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+                names << folder + QLatin1Char('/') + name;
+        }
+        return names;
+    };
+    const QStringList listed = listing();
+    boxTexts().clear();
+
+    QString label;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* progress = KpPictureWait::currentDialog();
+        if (!progress || !progress->isVisible())
+            return;
+        watch.stop();
+        label = KpPictureWait::lastDialogLabel();
+        auto* cancel = progress->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        cancel->click();
+    });
+    bool stillOpen = false;
+    bool keptEdit = false;
+    onNextModal([&](QWidget* dialog) {
+        KpCanvas* canvas = qobject_cast<KpImageEditorDialog*>(dialog)->canvas();
+        QVERIFY(QMetaObject::invokeMethod(canvas, operation.toLatin1().constData()));
+        const QSize edited = canvas->pictureSize();
+        KpPictureWait::setDialogDelay(0);
+        watch.start();
+        click(dialog, "saveworkbutton");
+        watch.stop();
+        KpPictureWait::setDialogDelay(1000);
+        // The cancelled work has ended by now, whatever it did meanwhile.
+        KpPictureWait::waitForWork();
+        stillOpen = dialog->isVisible();
+        keptEdit = canvas->isEdited() && canvas->pictureSize() == edited;
+        click(dialog, "rejectbtn");
+    });
+    panel.cart->editItem(0);
+    KpPictureWait::waitForWork();
+    QCOMPARE(label, QStringLiteral("Saving the edited picture \"%1\" ...").arg(before->getImageTitle()));
+    QVERIFY(stillOpen);
+    QVERIFY(keptEdit);
+    QCOMPARE(boxTexts(), QStringList());
+    QVERIFY(panel.cart->image(0) == before);
+    QVERIFY(bytesOf(linePath) == lineBytes);
+    QVERIFY(bytesOf(recordPath) == recordBytes);
+    QCOMPARE(listing(), listed);
 }
 
 // The slide show steps on by its timer while the box about a picture that cannot be read is
