@@ -1474,6 +1474,16 @@ bool KpImage::holdsStoreCopyBytes(const QString& path, bool* known) const
            && KpPLUGIN::KpDownloadCheck::sha256OfFile(path) == fingerprint;
 }
 
+bool KpImage::originalMatchesRecord() const
+{
+    const QFileInfo original(originalFileSystemFullpath);
+    if (storeCopyIsEdit() || originalBytes <= 0 || originalFingerprint.isEmpty()
+        || originalFileSystemFullpath.isEmpty() || !original.isFile() || original.size() != originalBytes
+        || original.absoluteFilePath() == QFileInfo(fullpath).absoluteFilePath())
+        return false;
+    return KpPLUGIN::KpDownloadCheck::sha256OfFile(original.absoluteFilePath()) == originalFingerprint;
+}
+
 bool KpImage::restoreStoreCopy(CopyCheck check)
 {
     // One at a time: the views, the order and the upload may ask for the same picture at once.
@@ -1495,13 +1505,9 @@ bool KpImage::restoreStoreCopy(CopyCheck check)
     // same fingerprint. A file replaced by another picture of the same size, or turned in
     // place by a viewer, is not that file; nor is any original of a copy stored without a
     // fingerprint, whose sameness cannot be known.
+    if (!originalMatchesRecord())
+        return false;
     const QFileInfo original(originalFileSystemFullpath);
-    if (storeCopyIsEdit() || originalBytes <= 0 || originalFingerprint.isEmpty()
-        || originalFileSystemFullpath.isEmpty() || !original.isFile() || original.size() != originalBytes
-        || original.absoluteFilePath() == QFileInfo(fullpath).absoluteFilePath())
-        return false;
-    if (KpPLUGIN::KpDownloadCheck::sha256OfFile(original.absoluteFilePath()) != originalFingerprint)
-        return false;
     // What stands in the copy's place goes: a damaged file, an empty folder (never a folder
     // with anything in it).
     const QFileInfo place(fullpath);

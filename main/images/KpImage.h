@@ -131,6 +131,10 @@ public:
     // file is still the one the copy was made of (the same number of bytes and the same SHA-256
     // fingerprint). False when the copy cannot be had as it was recorded.
     bool restoreStoreCopy(CopyCheck check = CopyCheck::Full);
+    // The picture's original file is still the one its store copy was made of (the same number
+    // of bytes and the same fingerprint), so the copy can be made again from it; false for an
+    // edit's copy and where nothing was recorded of the original.
+    bool originalMatchesRecord() const;
     // The file holds the bytes recorded of the store copy (its size and fingerprint), as a
     // copy taken of it does. Unknown (false, with *known false) where nothing was recorded.
     bool holdsStoreCopyBytes(const QString& path, bool* known) const;

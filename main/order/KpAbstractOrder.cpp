@@ -121,8 +121,10 @@ QString pictureLeftOut(const KpImagePtr& picture)
                         "@Seine Bilddatei ist beschädigt und kann nicht gelesen werden.");
     QString cause = KpStoppedLines::pictureCopyFault(*picture);
     const QString original = picture->getOriginalFileSystemFullpath();
-    // Nothing is known of the original of a picture whose record is damaged.
-    if (!picture->storeCopyIsEdit() && !picture->storeRecordDamaged() && !original.isEmpty())
+    // Nothing is known of the original of a picture whose record is damaged; an original that
+    // is still the same is named by the cause.
+    if (!picture->storeCopyIsEdit() && !picture->storeRecordDamaged() && !original.isEmpty()
+        && !picture->originalMatchesRecord())
         cause += QLatin1Char(' ')
                  + KpPLUGIN::KpMessageText::fill(
                        loadText("Its original file was \"%1\".", "@Seine Originaldatei war \"%1\"."),

@@ -76,6 +76,20 @@ QString advice(const QString& kind, bool one, bool withDetails)
                           "again from their original files.",
                           "@Bitte entfernen Sie diese Positionen aus dem Warenkorb und fügen Sie ihre "
                           "Bilder erneut aus ihren Originaldateien hinzu.");
+    if (kind == QLatin1String("write"))
+        return one ? text("Please free space on the drive, or remove what stands in the place of the "
+                          "picture's copy (shown under the details), and order again; the copy is then "
+                          "made again from its original file.",
+                          "@Bitte schaffen Sie Platz auf dem Laufwerk oder entfernen Sie, was an der "
+                          "Stelle der Kopie des Bildes steht (sie steht unter den Details), und bestellen "
+                          "Sie erneut; die Kopie wird dann aus ihrer Originaldatei neu erstellt.")
+                   : text("Please free space on the drive, or remove what stands in the places of the "
+                          "pictures' copies (shown under the details), and order again; the copies are "
+                          "then made again from their original files.",
+                          "@Bitte schaffen Sie Platz auf dem Laufwerk oder entfernen Sie, was an den "
+                          "Stellen der Kopien der Bilder steht (sie stehen unter den Details), und "
+                          "bestellen Sie erneut; die Kopien werden dann aus ihren Originaldateien neu "
+                          "erstellt.");
     if (kind == QLatin1String("files"))
         return withDetails
                    ? text("Please put the missing picture files back where they were (their "
@@ -98,12 +112,24 @@ QString advice(const QString& kind, bool one, bool withDetails)
                       "sie neu, oder schicken Sie einen Fehlerbericht.");
 }
 
+// What the customer can do for a picture whose store copy cannot be had: add it again where its
+// record is damaged, edit it again where it is an edit, free the copy's place where its original
+// is still the same (the copy could not be written), else put its original file back.
+QString copyAdvice(const KpImage& picture)
+{
+    if (picture.storeRecordDamaged())
+        return QStringLiteral("again");
+    if (picture.storeCopyIsEdit())
+        return QStringLiteral("edit");
+    return picture.originalMatchesRecord() ? QStringLiteral("write") : QStringLiteral("files");
+}
+
 // A picture on a complex product's pages whose copy is damaged and cannot be made again.
 struct LostPagePicture
 {
     QString text;   // what is wrong, for the box
-    QString advice; // "files", "edit" or "again"
-    QString file;   // the file to put back, where there is one
+    QString advice; // "files", "write", "edit" or "again"
+    QString file;   // the file to put back, or the place the copy could not be written to
 };
 
 // The pictures on a complex product's pages are copies the product keeps of the customer's
@@ -180,10 +206,11 @@ QList<LostPagePicture> lostPagePictures(const QString& folder)
                      "@Die Kopie des Bildes \"%1\" auf seinen Seiten ist beschädigt und kann nicht neu "
                      "erstellt werden: %2"),
                 picture->getImageTitle(), pictureCopyFault(*picture)).text();
-            entry.advice = picture->storeCopyIsEdit() ? QStringLiteral("edit")
-                           : picture->storeRecordDamaged() ? QStringLiteral("again") : QStringLiteral("files");
+            entry.advice = copyAdvice(*picture);
             if (entry.advice == QLatin1String("files"))
                 entry.file = picture->getOriginalFileSystemFullpath();
+            else if (entry.advice == QLatin1String("write"))
+                entry.file = picture->getFullpath();
         } else {
             const QString name = picture ? picture->getImageTitle() : origin.fileName();
             const QString file = picture ? picture->getOriginalFileSystemFullpath() : originPath;
@@ -208,13 +235,13 @@ struct Stopped
 {
     QString line;        // "Line n: "name (title)": reasons"
     QStringList advice;  // what can be done, in the order change, files, remake
-    QStringList files;   // full paths of missing files
+    QStringList files;   // full paths of missing files, and of copies that could not be written
 };
 
 QStringList ordered(const QStringList& kinds)
 {
     QStringList result;
-    for (const char* kind : {"change", "files", "edit", "again", "remake"}) {
+    for (const char* kind : {"change", "files", "write", "edit", "again", "remake"}) {
         if (kinds.contains(QLatin1String(kind)))
             result << QLatin1String(kind);
     }
@@ -258,6 +285,27 @@ QString pictureCopyFault(const KpImage& picture)
                               "@Die Kopie seines bearbeiteten Bildes im Programm fehlt; ein "
                               "bearbeitetes Bild kann nicht aus seiner Originaldatei neu erstellt "
                               "werden.");
+    // The original is still the one the copy was made of: the copy could not be written.
+    if (picture.originalMatchesRecord()) {
+        const QString original = QDir::toNativeSeparators(picture.getOriginalFileSystemFullpath());
+        const QString folder = QDir::toNativeSeparators(QFileInfo(picture.getFullpath()).absolutePath());
+        return KpPLUGIN::KpMessageText::fill(
+            damaged ? text("The program's copy of its picture is damaged, and it could not be made again "
+                           "from its original file \"%1\": the copy could not be written into the "
+                           "folder \"%2\" (the drive may be full, or something stands in its place).",
+                           "@Die Kopie seines Bildes im Programm ist beschädigt und konnte nicht aus "
+                           "seiner Originaldatei \"%1\" neu erstellt werden: Die Kopie konnte nicht in "
+                           "den Ordner \"%2\" geschrieben werden (das Laufwerk ist vielleicht voll, "
+                           "oder etwas steht an ihrer Stelle).")
+                    : text("The program's copy of its picture is missing, and it could not be made again "
+                           "from its original file \"%1\": the copy could not be written into the "
+                           "folder \"%2\" (the drive may be full, or something stands in its place).",
+                           "@Die Kopie seines Bildes im Programm fehlt und konnte nicht aus seiner "
+                           "Originaldatei \"%1\" neu erstellt werden: Die Kopie konnte nicht in den "
+                           "Ordner \"%2\" geschrieben werden (das Laufwerk ist vielleicht voll, oder "
+                           "etwas steht an ihrer Stelle)."),
+            original, folder).text();
+    }
     return damaged ? text("The program's copy of its picture is damaged and cannot be made again, "
                           "because its original file is missing or was changed.",
                           "@Die Kopie seines Bildes im Programm ist beschädigt und kann nicht neu "
@@ -305,19 +353,19 @@ bool tell(KpOrder* order, When when)
                                "is missing or damaged (original %4)."),
                 row + 1, name, picture->getFullpath(), picture->getOriginalFileSystemFullpath()).text();
             const QString place = KpPLUGIN::KpMessageText::fill(text("Line %1", "@Position %1"), row + 1).text();
-            // An edit is made again from the original picture by the customer; any other copy
-            // comes back once its original file is back.
+            // An edit is made again from the original picture by the customer; a copy whose
+            // original is still the same comes back once its place can be written again; any
+            // other copy comes back once its original file is back.
             // A copy without a record it can be checked against is added again by the customer.
-            const bool edit = picture->storeCopyIsEdit();
-            const bool unknown = picture->storeRecordDamaged();
+            const QString kind = copyAdvice(*picture);
             QStringList files;
-            if (!edit && !unknown && !picture->getOriginalFileSystemFullpath().isEmpty())
+            if (kind == QLatin1String("write"))
+                files << QDir::toNativeSeparators(picture->getFullpath());
+            else if (kind == QLatin1String("files") && !picture->getOriginalFileSystemFullpath().isEmpty())
                 files << picture->getOriginalFileSystemFullpath();
             stopped.append({KpPLUGIN::KpMessageText::fill(QStringLiteral("%1: \"%2\": %3"), place,
                                                           name, pictureCopyFault(*picture)).text(),
-                            QStringList{unknown ? QStringLiteral("again")
-                                                : edit ? QStringLiteral("edit") : QStringLiteral("files")},
-                            files});
+                            QStringList{kind}, files});
             continue;
         }
         if (!item->container() || !item->container()->isValid())

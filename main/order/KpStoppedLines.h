@@ -32,7 +32,8 @@ bool tell(KpOrder* order, When when);
 
 // The sentence that says why a picture's store copy cannot be had: gone or damaged, and that it
 // cannot be made again from its original file (which is missing or was changed, or which no
-// edit can be made from).
+// edit can be made from), or that it could not be written again from its original, which is
+// still the same (the drive full, or something else in the copy's place).
 QString pictureCopyFault(const KpImage& picture);
 
 // How the boxes name a line's complex product: its full name, with the title the customer gave it.

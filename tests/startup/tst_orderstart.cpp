@@ -492,6 +492,10 @@ private slots:
         }
         QTest::addRow("orderinternet, same size, original kept") << "orderinternet" << "same size" << "kept";
         QTest::addRow("orderinternet, half, original changed") << "orderinternet" << "half" << "changed";
+        // Nothing can be written where a folder holding a file stands: the copy is not made
+        // again although its original is the same, and the folder is kept.
+        QTest::addRow("button, filled folder, original kept") << "button" << "filled folder" << "kept";
+        QTest::addRow("ordercd, filled folder, original gone") << "ordercd" << "filled folder" << "gone";
     }
 
     void damagedStoreCopies()
@@ -512,6 +516,24 @@ private slots:
         QVERIFY(KpTestSupport::damageFile(storeFile, damage));
         QVERIFY(KpTestSupport::changeOriginal(source, original));
         const bool kept = original == QLatin1String("kept");
+        const bool blocked = damage == QLatin1String("filled folder");
+        // The box for a copy whose original is gone or changed: put the original back.
+        const QString lostOriginal = QStringLiteral(
+            "A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;9x13 (%1)&quot;: "
+            "The program's copy of its picture is damaged and cannot be made again, because its "
+            "original file is missing or was changed.<br><br>The order was not started. Please "
+            "put the missing picture files back where they were (their places are shown under "
+            "the details); then the pictures are there again.</qt>").arg(line->image()->getImageTitle());
+        // The box for a copy that could not be written from its original, which is the same.
+        const QString notWritten = QStringLiteral(
+            "A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;9x13 (%1)&quot;: "
+            "The program's copy of its picture is damaged, and it could not be made again from its "
+            "original file &quot;%2&quot;: the copy could not be written into the folder &quot;%3&quot; "
+            "(the drive may be full, or something stands in its place).<br><br>The order was not "
+            "started. Please free space on the drive, or remove what stands in the place of the "
+            "picture's copy (shown under the details), and order again; the copy is then made again "
+            "from its original file.</qt>")
+            .arg(line->image()->getImageTitle(), source, QFileInfo(storeFile).absolutePath());
         QStringList shownDetails;
         KpPLUGIN::KpMessageBox::setAnswerPolicy([&shownDetails](KpPLUGIN::KpMessageBox* box) {
             boxes() << box->text() + QLatin1Char('|') + box->informativeText();
@@ -523,32 +545,44 @@ private slots:
         for (int attempt = 1; attempt <= 2; ++attempt) {
             boxes().clear();
             shownDetails.clear();
-            if (!kept)
+            if (!kept || blocked)
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the store copy .* is missing or damaged")));
             OrderController controller;
             start(controller, way);
-            if (kept) {
+            if (blocked) {
+                QCOMPARE(controller.reached, QStringList());
+                QCOMPARE(boxes(), QStringList{kept ? notWritten : lostOriginal});
+                QCOMPARE(shownDetails, QStringList{kept ? storeFile : source});
+                QCOMPARE(KpTestSupport::readFile(storeFile + QStringLiteral("/f")), QByteArray("x\n"));
+            } else if (kept) {
                 QCOMPARE(controller.reached, QStringList{check});
                 QCOMPARE(boxes(), QStringList());
                 QCOMPARE(KpTestSupport::readFile(storeFile), bytes);
             } else {
                 QCOMPARE(controller.reached, QStringList());
-                QCOMPARE(boxes(), QStringList{
-                    QStringLiteral("A product in your shopping cart cannot be ordered.|<qt>Line 2: &quot;9x13 (%1)&quot;: "
-                                   "The program's copy of its picture is damaged and cannot be made again, because its "
-                                   "original file is missing or was changed.<br><br>The order was not started. Please "
-                                   "put the missing picture files back where they were (their places are shown under "
-                                   "the details); then the pictures are there again.</qt>")
-                        .arg(line->image()->getImageTitle())});
+                QCOMPARE(boxes(), QStringList{lostOriginal});
                 QCOMPARE(shownDetails, QStringList{source});
                 QVERIFY(KpTestSupport::readFile(storeFile) != bytes);
             }
         }
-        if (kept)
+        if (kept && !blocked)
             return;
         // As the box says: the original file put back where it was, the next order of the same
         // run finds the picture again; its copy is made again from it and the order goes on.
-        QVERIFY(KpTestSupport::writeFile(source, originalBytes));
+        // Where a folder stands in the copy's place the box now says so, until it is removed.
+        if (!kept)
+            QVERIFY(KpTestSupport::writeFile(source, originalBytes));
+        if (blocked) {
+            boxes().clear();
+            shownDetails.clear();
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the store copy .* is missing or damaged")));
+            OrderController controller;
+            start(controller, way);
+            QCOMPARE(controller.reached, QStringList());
+            QCOMPARE(boxes(), QStringList{notWritten});
+            QCOMPARE(shownDetails, QStringList{storeFile});
+            QVERIFY(QDir(storeFile).removeRecursively());
+        }
         boxes().clear();
         OrderController controller;
         start(controller, way);

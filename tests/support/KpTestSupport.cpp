@@ -126,6 +126,8 @@ bool damageFile(const QString& path, const QString& how)
         return otherPictureOfSize(path, size);
     if (how == QLatin1String("folder"))
         return QFile::remove(path) && QDir().mkdir(path);
+    if (how == QLatin1String("filled folder"))
+        return QFile::remove(path) && QDir().mkdir(path) && writeFile(path + QStringLiteral("/f"), "x\n");
     if (how == QLatin1String("gone"))
         return QFile::remove(path);
     return false;

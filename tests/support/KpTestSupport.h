@@ -41,7 +41,8 @@ QString fixtureText(const QString& relativePath);
 bool writeJpeg(const QString& path, const QSize& size, const QColor& colour, int quality = -1);
 // Damages a file the program relies on, as named: "zero" (cut to 0 bytes), "half" (cut to
 // half), "same size" (another picture, a JPEG of another colour padded to the file's size),
-// "folder" (an empty folder in its place: unreadable as a file, also for root), "gone".
+// "folder" (an empty folder in its place: unreadable as a file, also for root), "filled folder"
+// (a folder holding a file in its place: nothing can be written there, also for root), "gone".
 // False when it could not be done.
 bool damageFile(const QString& path, const QString& how);
 // The damages of damageFile that leave something in the file's place.
