@@ -6,6 +6,7 @@
 #include <QtCore/QScopeGuard>
 #include <QtGui/QImageReader>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -59,6 +60,43 @@ private:
         server.clearCalls();
         QFile::remove(dataFile(QStringLiteral("stored.log")));
         QFile::remove(dataFile(QStringLiteral("transfers.log")));
+    }
+
+    // What the rows about a damaged copy of the second line need of it.
+    struct SecondLine
+    {
+        KpOrderItem* line = nullptr;
+        KpImagePtr picture;
+        QString orderID;
+        KpCropRect printed;
+        QString name; // the name its copy for the lab is sent under
+    };
+
+    // A fresh cart of two lines of 1001 whose picture files `path` makes (the line's index and a
+    // tag of the data row), the second line cut when asked, with the copies for the lab made and
+    // the order priced.
+    void twoLinesReadyToSend(bool cut, const std::function<QString(int, const QString&)>& path,
+                             SecondLine* second)
+    {
+        cart = KpTestSupport::freshCart();
+        cart->customer()->set(QStringLiteral("lastname"), QStringLiteral("Müller"));
+        const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())), 16);
+        QList<KpImagePtr> pictures;
+        for (int i = 0; i < 2; ++i) {
+            pictures << KpImage::newImage(KpTestSupport::scratchPath(QStringLiteral("pictures")),
+                                          QFileInfo(path(i, tag)).fileName());
+            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, pictures.last()));
+        }
+        second->line = cart->orderItems().at(1);
+        if (cut) {
+            second->line->setCropRect(KpCropRect(4, 2, 40, 30));
+            QVERIFY(second->line->needsCrop());
+        }
+        makeTransferCopiesAndPrice();
+        second->orderID = cart->VARNID();
+        second->picture = pictures.at(1);
+        second->printed = KpCropRect(second->line->productRect());
+        second->name = second->picture->getInternalNameOptimized(cut ? &second->printed : nullptr);
     }
 
     // A cart of n pictures with their transfer copies, whose order XML the server has.
@@ -382,25 +420,17 @@ private slots:
         QFETCH(bool, cut);
         QFETCH(QString, damage);
         QFETCH(QString, original);
-        cart = KpTestSupport::freshCart();
-        cart->customer()->set(QStringLiteral("lastname"), QStringLiteral("Müller"));
-        const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())), 16);
-        QList<KpImagePtr> pictures;
-        for (int i = 0; i < 2; ++i) {
-            const QString file = QFileInfo(KpTestSupport::picturePath(QStringLiteral("d%1_%2.jpg").arg(tag).arg(i), 60 + i, 40)).fileName();
-            pictures << KpImage::newImage(KpTestSupport::scratchPath(QStringLiteral("pictures")), file);
-            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, pictures.last()));
-        }
-        KpOrderItem* line = cart->orderItems().at(1);
-        if (cut) {
-            line->setCropRect(KpCropRect(4, 2, 40, 30));
-            QVERIFY(line->needsCrop());
-        }
-        makeTransferCopiesAndPrice();
-        const QString orderID = cart->VARNID();
-        const KpImagePtr picture = pictures.at(1);
-        const KpCropRect printed(line->productRect());
-        const QString name = picture->getInternalNameOptimized(cut ? &printed : nullptr);
+        SecondLine second;
+        twoLinesReadyToSend(cut, [](int i, const QString& tag) {
+            return KpTestSupport::picturePath(QStringLiteral("d%1_%2.jpg").arg(tag).arg(i), 60 + i, 40);
+        }, &second);
+        if (QTest::currentTestFailed())
+            return;
+        KpOrderItem* const line = second.line;
+        const QString orderID = second.orderID;
+        const KpImagePtr picture = second.picture;
+        const KpCropRect printed = second.printed;
+        const QString name = second.name;
         const QString storeFile = picture->getFullpath();
         const QString source = picture->getOriginalFileSystemFullpath();
         const QByteArray storeBytes = KpTestSupport::readFile(storeFile);
@@ -497,28 +527,19 @@ private slots:
         QFETCH(QString, when);
         QFETCH(bool, cut);
         QFETCH(QString, damage);
-        cart = KpTestSupport::freshCart();
-        cart->customer()->set(QStringLiteral("lastname"), QStringLiteral("Müller"));
-        const QString tag = QString::number(qHash(QString::fromLatin1(QTest::currentDataTag())), 16);
-        QList<KpImagePtr> pictures;
-        for (int i = 0; i < 2; ++i) {
+        SecondLine second;
+        twoLinesReadyToSend(cut, [cut](int i, const QString& tag) {
             const QString file = QStringLiteral("t%1_%2.%3").arg(tag).arg(i).arg(i == 1 && !cut ? "png" : "jpg");
-            const QString path = i == 1 && !cut ? KpTestSupport::pngPicturePath(file, 64, 48)
-                                                : KpTestSupport::picturePath(file, 60 + i, 40);
-            pictures << KpImage::newImage(KpTestSupport::scratchPath(QStringLiteral("pictures")),
-                                          QFileInfo(path).fileName());
-            QVERIFY(KpTestSupport::addLine(cart, QStringLiteral("1001"), 1, pictures.last()));
-        }
-        KpOrderItem* line = cart->orderItems().at(1);
-        if (cut) {
-            line->setCropRect(KpCropRect(4, 2, 40, 30));
-            QVERIFY(line->needsCrop());
-        }
-        makeTransferCopiesAndPrice();
-        const QString orderID = cart->VARNID();
-        const KpImagePtr picture = pictures.at(1);
-        const KpCropRect printed(line->productRect());
-        const QString name = picture->getInternalNameOptimized(cut ? &printed : nullptr);
+            return i == 1 && !cut ? KpTestSupport::pngPicturePath(file, 64, 48)
+                                  : KpTestSupport::picturePath(file, 60 + i, 40);
+        }, &second);
+        if (QTest::currentTestFailed())
+            return;
+        KpOrderItem* const line = second.line;
+        const QString orderID = second.orderID;
+        const KpImagePtr picture = second.picture;
+        const KpCropRect printed = second.printed;
+        const QString name = second.name;
         const QString transferCopy = KpImage::getFullpathForNetworkOrder(name);
         QCOMPARE(QFileInfo(transferCopy).absolutePath(),
                  QFileInfo(KpImageSettings::optimizedImageDirectory()).absoluteFilePath());
